@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The two application-data base folders of the platform: the common (all users)
+    one and the current user's. The environment variables VORQ_COMMON_APPDATA and
+    VORQ_USER_APPDATA, when set and not empty, replace them, so that tests and
+    packagers can relocate the preset library. A failing lookup yields an empty File.
+*/
+juce::File commonAppDataFolder();
+juce::File userAppDataFolder();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace quendal
+{
+class PresetManager;
+
+/** The maker's base for processors that carry the menu bar and the preset library:
+    it keeps the product's title and code and owns the preset manager.
+*/
+class MenuAudioProcessor : public virtual juce::AudioProcessor
+{
+public:
+    MenuAudioProcessor (const juce::String& productTitle,
+                        const juce::String& lowerCaseProductCode,
+                        juce::AudioProcessorValueTreeState* state);
+    ~MenuAudioProcessor() override;
+
+    virtual juce::AudioProcessorValueTreeState* getValueTreeState() = 0;
+    virtual juce::File getDataFolder();
+    virtual juce::File getUserPresetFolder();
+
+    void createPresetManager();
+
+    std::unique_ptr<PresetManager> presetManager;
+    juce::String title;
+    juce::String productCode;
+    juce::AudioProcessorValueTreeState* treeState = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuAudioProcessor)
+};
+} // namespace quendal

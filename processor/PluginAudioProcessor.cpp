@@ -1,0 +1,249 @@
+#include "processor/PluginAudioProcessor.h"
+
+#include "processor/AppDataFolders.h"
+#include "processor/PresetManager.h"
+
+namespace
+{
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    bool isBool;
+    int minimum;
+    int maximum;
+    int defaultValue;
+};
+
+// Host order: the host numbers the parameters 0 to 33 in this order, and the IDs are
+// the keys of the stored state, so neither may ever change.
+constexpr ParameterSpec parameterTable[] = {
+    { "gain_Input",      "Gain_Input",      false,   0, 100,  50 },
+    { "gain_Output",     "Gain_Output",     false,   0, 100,  50 },
+    { "chorus_Rate",     "Chorus_Rate",     false,   0, 100,  50 },
+    { "chorus_Depth",    "Chorus_Depth",    false,   0, 100,  50 },
+    { "chorus_Tone",     "Chorus_Tone",     false, -50,  50,   0 },
+    { "chorus_Mix",      "Chorus_Mix",      false,   0, 100,  50 },
+    { "chorus_Sync",     "Chorus_Sync",     true,    0,   1,   0 },
+    { "chorus_Mute",     "Chorus_Mute",     true,    0,   1,   0 },
+    { "chorus_SerPar",   "Chorus_SerPar",   true,    0,   1,   0 },
+    { "chorus_PrePost",  "Chorus_PrePost",  true,    0,   1,   0 },
+    { "delay_TimeFree1", "Delay_TimeFree1", false,   0, 100,  50 },
+    { "delay_Repeat1",   "Delay_Repeat1",   false,   0, 100,  50 },
+    { "delay_Mix1",      "Delay_Mix1",      false,   0, 100,  50 },
+    { "delay_Pan1",      "Delay_Pan1",      false, -50,  50,   0 },
+    { "delay_TimeSync1", "Delay_TimeSync1", false,   0,  10,   5 },
+    { "delay_Sync1",     "Delay_Sync1",     true,    0,   1,   0 },
+    { "delay_Mute1",     "Delay_Mute1",     true,    0,   1,   0 },
+    { "link_Time",       "Link_Time",       true,    0,   1,   0 },
+    { "link_Repeat",     "Link_Repeat",     true,    0,   1,   0 },
+    { "link_Pan",        "Link_Pan",        true,    0,   1,   0 },
+    { "link_Mix",        "Link_Mix",        true,    0,   1,   0 },
+    { "mode_Link",       "Mode_Link",       true,    0,   1,   0 },
+    { "mode_Stereo",     "Mode_Stereo",     true,    0,   1,   1 },
+    { "mode_Pingpong",   "Mode_Pingpong",   true,    0,   1,   0 },
+    { "mode_Tripan",     "Mode_Tripan",     true,    0,   1,   0 },
+    { "delay_Filter",    "Delay_Filter",    false,   0, 100, 100 },
+    { "delay_TimeFree2", "Delay_TimeFree2", false,   0, 100,  50 },
+    { "delay_Repeat2",   "Delay_Repeat2",   false,   0, 100,  50 },
+    { "delay_Mix2",      "Delay_Mix2",      false,   0, 100,  50 },
+    { "delay_Pan2",      "Delay_Pan2",      false, -50,  50,   0 },
+    { "delay_TimeSync2", "Delay_TimeSync2", false,   0,  10,   5 },
+    { "delay_Sync2",     "Delay_Sync2",     true,    0,   1,   0 },
+    { "delay_Mute2",     "Delay_Mute2",     true,    0,   1,   0 },
+    { "power",           "Power",           true,    0,   1,   1 },
+};
+
+constexpr int parameterVersionHint = 1;
+constexpr float decibelsPerStep = 0.12f;
+constexpr float decibelsAtZero = -6.0f;
+constexpr float tempoWithoutHostReport = 120.0f;
+
+const juce::String gainInputId { "gain_Input" };
+const juce::String gainOutputId { "gain_Output" };
+const juce::String powerId { "power" };
+} // namespace
+
+PluginAudioProcessor::PluginAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      quendal::MenuAudioProcessor ("Brisalto", "vorq", &valueTreeState),
+      valueTreeState (*this, nullptr, "parametros", createParameterLayout())
+{
+    createPresetManager();
+    presetManager->copyStateToBothSlots();
+    presetManager->infoTextPosition = { 370, 63 };
+    presetManager->powerParameterId = powerId;
+    presetManager->selectDefaultPreset();
+
+    valueTreeState.addParameterListener (gainInputId, this);
+    engine = std::make_unique<ChorusDelayEngine> (&valueTreeState);
+    valueTreeState.addParameterListener (gainOutputId, this);
+}
+
+PluginAudioProcessor::~PluginAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& parameter : parameterTable)
+    {
+        const juce::ParameterID id { parameter.id, parameterVersionHint };
+
+        if (parameter.isBool)
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, parameter.name, parameter.defaultValue != 0));
+        else
+            layout.add (std::make_unique<juce::AudioParameterInt> (id, parameter.name, parameter.minimum, parameter.maximum, parameter.defaultValue));
+    }
+
+    return layout;
+}
+
+const juce::String PluginAudioProcessor::getName() const
+{
+    return "VORQ";
+}
+
+void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    lastBlockSize = (double) samplesPerBlock;
+
+    const juce::dsp::ProcessSpec processSpec { sampleRate,
+                                        (juce::uint32) samplesPerBlock,
+                                        (juce::uint32) getTotalNumInputChannels() };
+
+    inputGain.reset();
+    inputGain.prepare (processSpec);
+    setGainFromParameter (inputGain, gainInputId);
+
+    engine->prepare (processSpec);
+
+    outputGain.reset();
+    outputGain.prepare (processSpec);
+    setGainFromParameter (outputGain, gainOutputId);
+}
+
+void PluginAudioProcessor::releaseResources()
+{
+}
+
+void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if ((double) buffer.getNumSamples() != lastBlockSize)
+    {
+        lastBlockSize = (double) buffer.getNumSamples();
+        prepareToPlay (currentSampleRate, buffer.getNumSamples());
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    if (valueTreeState.getRawParameterValue (powerId)->load() == 0.0f)
+        return;
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        const auto position = hostPlayHead->getPosition();
+        bpm = (float) (position.hasValue() ? position->getBpm().orFallback (tempoWithoutHostReport)
+                                           : tempoWithoutHostReport);
+    }
+
+    engine->bpm = bpm;
+
+    applyGain (inputGain, buffer);
+    engine->process (buffer);
+    applyGain (outputGain, buffer);
+}
+
+double PluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginAudioProcessor::acceptsMidi() const { return false; }
+bool PluginAudioProcessor::producesMidi() const { return false; }
+bool PluginAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool PluginAudioProcessor::hasEditor() const { return true; }
+int PluginAudioProcessor::getNumPrograms() { return 1; }
+int PluginAudioProcessor::getCurrentProgram() { return 0; }
+void PluginAudioProcessor::setCurrentProgram (int) {}
+const juce::String PluginAudioProcessor::getProgramName (int) { return {}; }
+void PluginAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = valueTreeState.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoringState.exchange (true);
+
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes);
+        xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
+    {
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        presetManager->stateRestored.exchange (true);
+    }
+
+    restoringState.exchange (false);
+}
+
+bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorValueTreeState* PluginAudioProcessor::getValueTreeState()
+{
+    return &valueTreeState;
+}
+
+juce::File PluginAudioProcessor::getDataFolder()
+{
+    return commonAppDataFolder().getChildFile ("Quendal").getChildFile ("VORQ");
+}
+
+juce::File PluginAudioProcessor::getUserPresetFolder()
+{
+    return userAppDataFolder().getChildFile ("Quendal")
+                              .getChildFile ("VORQ")
+                              .getChildFile ("Presets")
+                              .getChildFile ("User");
+}
+
+void PluginAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == gainInputId)
+        setGainFromParameter (inputGain, gainInputId);
+    else if (parameterID == gainOutputId)
+        setGainFromParameter (outputGain, gainOutputId);
+}
+
+void PluginAudioProcessor::setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID)
+{
+    const auto value = valueTreeState.getRawParameterValue (parameterID)->load();
+    stage.setGainDecibels (value * decibelsPerStep + decibelsAtZero);
+}
+
+void PluginAudioProcessor::applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginAudioProcessor();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "processor/ChorusDelayEngine.h"
+#include "processor/MenuAudioProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+
+/** The processor that the format wrappers create for every plug-in instance: the 34
+    host parameters, the gain stages around the effect engine, the power switch, the
+    host tempo and the state blob.
+*/
+class PluginAudioProcessor : public quendal::MenuAudioProcessor,
+                             public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    PluginAudioProcessor();
+    ~PluginAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState* getValueTreeState() override;
+    juce::File getDataFolder() override;
+    juce::File getUserPresetFolder() override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    std::atomic<bool> restoringState { false };
+    juce::AudioProcessorValueTreeState valueTreeState;
+    juce::dsp::Gain<float> inputGain;
+    std::unique_ptr<ChorusDelayEngine> engine;
+    juce::dsp::Gain<float> outputGain;
+    float bpm = 120.0f;
+    double lastBlockSize = 1024.0;
+    double currentSampleRate = 44100.0;
+
+private:
+    void setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID);
+    void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
+};
