@@ -59,6 +59,24 @@ constexpr float decibelsPerStep = 0.12f;
 constexpr float decibelsAtZero = -6.0f;
 constexpr float tempoWithoutHostReport = 120.0f;
 
+// JUCE's XML reader trusts its text to be valid UTF-8: a multi-byte sequence cut
+// short at the end of the text makes it read past the end of the string. Only text
+// that is valid up to its end (or its first zero byte) is handed to it; a blob that
+// getStateInformation wrote always is.
+bool hasReadableText (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+
+    if (sizeInBytes <= headerSize)
+        return true;
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
+
+    return textLength <= 0
+        || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize, textLength);
+}
+
 const juce::String gainInputId { "gain_Input" };
 const juce::String gainOutputId { "gain_Output" };
 const juce::String powerId { "power" };
@@ -189,14 +207,31 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     restoringState.exchange (true);
 
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (const auto xml = hasReadableText (data, sizeInBytes) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
         xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
     {
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+        auto restored = juce::ValueTree::fromXml (*xml);
+        keepParametersMissingFrom (restored);
+        valueTreeState.replaceState (restored);
         presetManager->stateRestored.exchange (true);
     }
 
     restoringState.exchange (false);
+}
+
+void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
+{
+    // A stored state without a parameter's entry (an older or hand-made preset) leaves
+    // that parameter where it is, rather than letting the replaced tree reset it.
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+
+        if (! restored.getChildWithProperty ("id", id).isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                              { "value", valueTreeState.getRawParameterValue (id)->load() } }),
+                                  nullptr);
+    }
 }
 
 bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -59,6 +59,7 @@ public:
 private:
     void setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID);
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
+    void keepParametersMissingFrom (juce::ValueTree& restored);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };

@@ -1,0 +1,247 @@
+#include "ProcessorTestSupport.h"
+
+#include "processor/PresetManager.h"
+
+#include <random>
+
+namespace
+{
+juce::MemoryBlock blobWithXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out << xmlText;
+    out.writeByte (0);
+    return blob;
+}
+
+juce::MemoryBlock blobWithLengthField (int lengthField, const juce::String& xmlText)
+{
+    auto blob = blobWithXml (xmlText);
+    static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) lengthField);
+    return blob;
+}
+
+class PluginStateTest : public ProcessorTest
+{
+protected:
+    juce::MemoryBlock currentBlob()
+    {
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        return blob;
+    }
+
+    void restore (const juce::MemoryBlock& blob)
+    {
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    void expectRestoreIsIgnored (const void* data, int size, const juce::String& what)
+    {
+        SCOPED_TRACE (what);
+        setRawParameter (*processor, "delay_Mix1", 77.0f);
+        const auto before = currentBlob();
+        processor->presetManager->stateRestored = false;
+
+        processor->setStateInformation (data, size);
+
+        EXPECT_EQ (currentBlob(), before) << "the state is left untouched";
+        EXPECT_FALSE (processor->presetManager->stateRestored.load());
+        EXPECT_FALSE (processor->restoringState.load());
+    }
+};
+
+TEST_F (PluginStateTest, TheBlobIsMagicLengthSingleLineXmlAndATrailingZero)
+{
+    const auto blob = currentBlob();
+    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) blob.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <parametros>")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n")) << "the XML stands on one line";
+    EXPECT_TRUE (text.endsWith ("</parametros>"));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"delay_Pan2\" value=\"0.0\"/>")) << text;
+    EXPECT_FALSE (text.contains ("path="));
+}
+
+TEST_F (PluginStateTest, GettingAnotherBlobReplacesWhatTheBlockHeld)
+{
+    juce::MemoryBlock blob;
+    blob.setSize (100000, false);
+    blob.fillWith (0xAB);
+    processor->getStateInformation (blob);
+    EXPECT_EQ (blob, currentBlob());
+}
+
+TEST_F (PluginStateTest, ARoundTripRestoresEveryParameterAndThePathAndReportsTheRestore)
+{
+    juce::Random random (42);
+    juce::StringArray ids;
+
+    for (auto* parameter : processor->getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        ids.add (withId->paramID);
+        const auto steps = withId->getNumSteps();
+        withId->setValueNotifyingHost ((float) random.nextInt (steps) / (float) (steps - 1));
+    }
+
+    processor->valueTreeState.state.setProperty ("path", "/presets/Some Preset.preset", nullptr);
+    const auto saved = currentBlob();
+
+    std::map<juce::String, float> expected;
+    for (const auto& id : ids)
+        expected[id] = rawParameter (*processor, id);
+
+    TemporaryAppData otherFolders;
+    PluginAudioProcessor other;
+    other.presetManager->stateRestored = false;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (const auto& id : ids)
+        EXPECT_EQ (rawParameter (other, id), expected[id]) << id;
+
+    EXPECT_EQ (other.valueTreeState.state["path"].toString(), "/presets/Some Preset.preset");
+    EXPECT_TRUE (other.presetManager->stateRestored.load());
+    EXPECT_FALSE (other.restoringState.load());
+
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, saved) << "get, set, get gives the same bytes";
+}
+
+TEST_F (PluginStateTest, RestoringStateIsSetForTheWholeRestoreAndClearedAfterIt)
+{
+    struct Watcher : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit Watcher (PluginAudioProcessor& p) : processor (p) {}
+        void parameterChanged (const juce::String&, float) override { sawRestoring = processor.restoringState.load(); }
+        PluginAudioProcessor& processor;
+        bool sawRestoring = false;
+    } watcher (*processor);
+
+    const auto blob = blobWithXml ("<parametros><PARAM id=\"delay_Mix2\" value=\"12\"/></parametros>");
+    processor->valueTreeState.addParameterListener ("delay_Mix2", &watcher);
+    restore (blob);
+    processor->valueTreeState.removeParameterListener ("delay_Mix2", &watcher);
+
+    EXPECT_TRUE (watcher.sawRestoring);
+    EXPECT_FALSE (processor->restoringState.load());
+    EXPECT_EQ (rawParameter (*processor, "delay_Mix2"), 12.0f);
+}
+
+TEST_F (PluginStateTest, ARootTagInOtherLetterCaseIsAcceptedAndMissingParamChildrenKeepTheirValues)
+{
+    setRawParameter (*processor, "chorus_Rate", 3.0f);
+    restore (blobWithXml ("<PARAMETROS><PARAM id=\"delay_Filter\" value=\"25\"/></PARAMETROS>"));
+
+    EXPECT_EQ (rawParameter (*processor, "delay_Filter"), 25.0f);
+    EXPECT_EQ (rawParameter (*processor, "chorus_Rate"), 3.0f) << "a parameter without a PARAM child keeps its value";
+    EXPECT_TRUE (processor->presetManager->stateRestored.load());
+}
+
+TEST_F (PluginStateTest, TheInputGainFollowsARestoreAtOnce)
+{
+    bypassEngine();
+    processor->prepareToPlay (48000.0, 64);
+    restore (blobWithXml ("<parametros><PARAM id=\"gain_Input\" value=\"100\"/></parametros>"));
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 0.25f);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    EXPECT_NEAR (buffer.getSample (0, 0), 0.25f * juce::Decibels::decibelsToGain (6.0f), 1.0e-6f);
+}
+
+TEST_F (PluginStateTest, BadBlobsLeaveTheStateUntouchedAndAreNotReportedAsRestores)
+{
+    const juce::String goodXml = "<parametros><PARAM id=\"delay_Mix1\" value=\"3\"/></parametros>";
+    const auto good = blobWithXml (goodXml);
+
+    expectRestoreIsIgnored (nullptr, 0, "empty");
+    expectRestoreIsIgnored (good.getData(), 8, "exactly eight bytes");
+    expectRestoreIsIgnored (good.getData(), -5, "negative size");
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'W';
+    expectRestoreIsIgnored (wrongMagic.getData(), (int) wrongMagic.getSize(), "wrong magic");
+
+    const auto zeroLength = blobWithLengthField (0, goodXml);
+    expectRestoreIsIgnored (zeroLength.getData(), (int) zeroLength.getSize(), "length field 0");
+
+    const auto negativeLength = blobWithLengthField (-20, goodXml);
+    expectRestoreIsIgnored (negativeLength.getData(), (int) negativeLength.getSize(), "negative length field");
+
+    const auto truncated = good;
+    expectRestoreIsIgnored (truncated.getData(), (int) truncated.getSize() - 20, "length larger than the data");
+
+    const auto unparsable = blobWithXml ("<parametros><PARAM id=");
+    expectRestoreIsIgnored (unparsable.getData(), (int) unparsable.getSize(), "unparsable XML");
+
+    const auto notXml = blobWithXml ("just some words");
+    expectRestoreIsIgnored (notXml.getData(), (int) notXml.getSize(), "not XML");
+
+    const auto wrongRoot = blobWithXml ("<parameters><PARAM id=\"delay_Mix1\" value=\"3\"/></parameters>");
+    expectRestoreIsIgnored (wrongRoot.getData(), (int) wrongRoot.getSize(), "wrong root");
+}
+
+TEST_F (PluginStateTest, ABlobWithoutParamChildrenReplacesTheTreeButKeepsEveryParameter)
+{
+    setRawParameter (*processor, "delay_Pan1", -50.0f);
+    restore (blobWithXml ("<parametros/>"));
+
+    EXPECT_EQ (rawParameter (*processor, "delay_Pan1"), -50.0f);
+    EXPECT_EQ (processor->valueTreeState.copyState().getNumChildren(), 34)
+        << "every parameter gets its PARAM child back";
+    EXPECT_TRUE (processor->presetManager->stateRestored.load());
+}
+
+TEST_F (PluginStateTest, HundredThousandCorruptedAndTruncatedBlobsNeverCrashAndAlwaysClearTheFlag)
+{
+    setRawParameter (*processor, "delay_Mix1", 77.0f);
+    const auto original = currentBlob();
+    std::mt19937 generator (20261212);
+
+    for (int round = 0; round < 100000; ++round)
+    {
+        auto blob = original;
+        auto* bytes = static_cast<unsigned char*> (blob.getData());
+        const auto size = (int) blob.getSize();
+
+        switch (generator() % 4)
+        {
+            case 0: // a few random bytes
+                for (int n = 1 + (int) (generator() % 4); --n >= 0;)
+                    bytes[generator() % (unsigned) size] = (unsigned char) generator();
+                break;
+            case 1: // the length field
+                static_cast<juce::uint32*> (blob.getData())[1] = (juce::uint32) generator();
+                break;
+            case 2: // bit flips in the text
+                for (int n = 1 + (int) (generator() % 8); --n >= 0;)
+                    bytes[8 + generator() % (unsigned) (size - 8)] ^= (unsigned char) (1u << (generator() % 8));
+                break;
+            default: // nothing changed, only cut short
+                break;
+        }
+
+        const auto length = (generator() % 3 == 0) ? (int) (generator() % (unsigned) (size + 1)) : size;
+        processor->setStateInformation (blob.getData(), length);
+        ASSERT_FALSE (processor->restoringState.load()) << "round " << round;
+    }
+
+    processor->presetManager->stateRestored = false;
+    restore (original);
+    EXPECT_EQ (currentBlob(), original) << "the processor still takes a good blob after all that";
+    EXPECT_TRUE (processor->presetManager->stateRestored.load());
+}
+} // namespace
