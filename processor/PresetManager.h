@@ -6,7 +6,11 @@
 
 namespace quendal
 {
-/** The preset library of one processor and the two snapshots of the A/B compare. */
+/** The preset library of one processor and the two snapshots of the A/B compare: it
+    keeps the index of the factory, artist and user preset folders in step with the disk
+    and with "files.xml", selects, loads, saves and deletes presets, and asks the maker
+    whether a newer version exists. It runs on the message thread only.
+*/
 class PresetManager
 {
 public:
@@ -17,8 +21,30 @@ public:
                    juce::String productTitle,
                    juce::String lowerCaseProductCode);
 
+    juce::File getCategoryFolder (int folderKind);
+    juce::ValueTree getCategoryTree (int category) const;
+    int getCategoryOf (const juce::ValueTree& node) const;
+    juce::File getPresetPath (const juce::ValueTree& node);
+    juce::ValueTree findDefaultPreset() const;
+
+    void loadIndex();
+    void rebuildIndex();
+    void saveIndex();
+    juce::ValueTree scanAllCategories();
+    juce::ValueTree scanFolder (juce::File folder);
+
+    void selectPreset (juce::ValueTree node);
     void selectDefaultPreset();
+    juce::ValueTree findPresetByPath (juce::ValueTree tree, const juce::String& path) const;
+    int getCurrentCategory() const;
     void copyStateToBothSlots();
+
+    void setPresetName (const juce::String& name);
+    void saveCurrentPreset();
+    void loadPresetFile (const juce::String& path);
+    void deleteCurrentPreset();
+
+    bool checkForUpdate() const;
 
     juce::String productCode;
     juce::AudioProcessor* owner = nullptr;
@@ -37,6 +63,8 @@ public:
     std::atomic<bool> stateRestored { false };
 
 private:
+    juce::ValueTree scanFolderTree (const juce::File& folder, juce::StringArray& enclosingFolders);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
 } // namespace quendal

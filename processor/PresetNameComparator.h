@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace quendal
+{
+/** The order of the preset library: nodes compare by their "name" with the spaces taken
+    out, letter case ignored and runs of digits compared by value, so that folders and
+    presets sort together the way a user reads them.
+*/
+class PresetNameComparator
+{
+public:
+    static int compareElements (const juce::ValueTree& first, const juce::ValueTree& second);
+};
+} // namespace quendal

@@ -1,0 +1,264 @@
+#include "presets/PresetLibraryTest.h"
+
+namespace
+{
+constexpr float defaultInputGain = 50.0f;
+
+juce::Array<juce::File> filesIn (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+}
+
+struct BadPresetFile
+{
+    const char* description;
+    juce::MemoryBlock content;
+};
+} // namespace
+
+using PresetFiles = PresetLibraryTest;
+
+TEST_F (PresetFiles, SavingWithAUserPresetCurrentFilesTheNewPresetInItsFolder)
+{
+    writePreset (userFolder().getChildFile ("Pads/Warm.preset"), 61);
+    writePreset (userFolder().getChildFile ("Pads/Zed.preset"), 62);
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto pads = manager.getCategoryTree (2).getChild (0);
+    manager.selectPreset (pads.getChild (0));
+
+    manager.setPresetName ("Soft Strings");
+    EXPECT_EQ (manager.pendingPreset["path"].toString(), userFolder().getChildFile ("Pads/soft strings.preset").getFullPathName());
+    manager.saveCurrentPreset();
+
+    const auto written = userFolder().getChildFile ("Pads/Soft Strings.preset");
+    juce::MemoryBlock live;
+    processor->getStateInformation (live);
+    EXPECT_EQ (childNames (pads), juce::StringArray ({ "Soft Strings", "Warm.preset", "Zed.preset" }));
+    EXPECT_EQ (manager.currentPreset, pads.getChild (0));
+    EXPECT_FALSE (manager.pendingPreset.isValid());
+    ASSERT_TRUE (written.existsAsFile());
+
+    juce::MemoryBlock onDisk;
+    written.loadFileAsData (onDisk);
+    EXPECT_EQ (onDisk, live);
+    EXPECT_EQ (manager.slotA, live);
+}
+
+TEST_F (PresetFiles, SavingOverThePlaceholderReplacesItInTheUserFolder)
+{
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    manager.setPresetName ("Soft Strings");
+    manager.saveCurrentPreset();
+
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Soft Strings" }));
+    EXPECT_TRUE (userFolder().getChildFile ("Soft Strings.preset").existsAsFile());
+    EXPECT_EQ (manager.getCurrentCategory(), 2);
+}
+
+TEST_F (PresetFiles, SavingWithAFactoryPresetCurrentWritesIntoTheUserFolderItself)
+{
+    writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+    writePreset (userFolder().getChildFile ("Pads/Warm.preset"), 61);
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    manager.setPresetName ("Soft Strings");
+    manager.saveCurrentPreset();
+
+    EXPECT_TRUE (userFolder().getChildFile ("Soft Strings.preset").existsAsFile());
+    EXPECT_FALSE (factoryFolder().getChildFile ("Soft Strings.preset").exists());
+    EXPECT_FALSE (factoryFolder().getChildFile ("soft strings.preset").exists());
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Pads", "Soft Strings" }));
+    EXPECT_EQ (manager.currentPreset["path"].toString(), factoryFolder().getChildFile ("soft strings.preset").getFullPathName());
+    EXPECT_EQ (manager.getCurrentCategory(), 2);
+}
+
+TEST_F (PresetFiles, SavingUnderTheCurrentLowerCasePathOverwritesTheFileAndCommitsNothing)
+{
+    writePreset (userFolder().getChildFile ("lead.preset"), 61);
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto lead = manager.currentPreset;
+    processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (0.0f);
+
+    manager.setPresetName ("Lead");
+    manager.saveCurrentPreset();
+
+    EXPECT_EQ (manager.currentPreset, lead);
+    EXPECT_TRUE (manager.pendingPreset.isValid());
+    EXPECT_EQ (manager.getCategoryTree (2).getNumChildren(), 1);
+
+    manager.loadPresetFile (userFolder().getChildFile ("lead.preset").getFullPathName());
+    EXPECT_EQ (inputGainOf (*processor), 0.0f);
+}
+
+TEST_F (PresetFiles, SavingWhileSideBIsLiveStoresTheStateInSlotBOnly)
+{
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto slotABefore = manager.slotA;
+    manager.abSlot = 1;
+    processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (1.0f);
+
+    manager.setPresetName ("B Side");
+    manager.saveCurrentPreset();
+
+    juce::MemoryBlock live;
+    processor->getStateInformation (live);
+    EXPECT_EQ (manager.slotB, live);
+    EXPECT_EQ (manager.slotA, slotABefore);
+}
+
+TEST_F (PresetFiles, ASaveReplacesTheFileAsAWholeAndLeavesNoTemporaryFileBehind)
+{
+    const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (0.0f);
+
+    juce::FileInputStream readerOfTheOldFile (lead);
+    ASSERT_TRUE (readerOfTheOldFile.openedOk());
+
+    manager.setPresetName ("Lead");
+    manager.saveCurrentPreset();
+
+    juce::MemoryBlock seenByTheReader;
+    readerOfTheOldFile.readIntoMemoryBlock (seenByTheReader);
+    EXPECT_EQ (seenByTheReader, presetBlob (61));
+    EXPECT_EQ (filesIn (userFolder()), juce::Array<juce::File> ({ lead }));
+
+    manager.loadPresetFile (lead.getFullPathName());
+    EXPECT_EQ (inputGainOf (*processor), 0.0f);
+}
+
+TEST_F (PresetFiles, ANameWithADotKeepsItAndGainsTheExtension)
+{
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    manager.setPresetName ("Vol.2 Pad");
+    manager.saveCurrentPreset();
+
+    EXPECT_TRUE (userFolder().getChildFile ("Vol.2 Pad.preset").existsAsFile());
+    EXPECT_FALSE (userFolder().getChildFile ("Vol.preset").exists());
+}
+
+TEST_F (PresetFiles, ANameThatWouldLeaveTheFolderIsWrittenInsideItAsOneFileName)
+{
+    constexpr const char* hostileNames[] = { "../../../Escaped", "Sub/Evil", "..", "~", "/Absolute" };
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    writePreset (userFolder().getChildFile ("Keep.preset"), 1);
+
+    for (const auto* name : hostileNames)
+    {
+        manager.setPresetName (name);
+        manager.saveCurrentPreset();
+
+        const auto written = manager.getPresetPath (manager.currentPreset);
+        EXPECT_EQ (written.getParentDirectory(), userFolder()) << name;
+        EXPECT_TRUE (written.existsAsFile()) << name;
+
+        manager.deleteCurrentPreset();
+        EXPECT_FALSE (written.exists()) << name;
+    }
+
+    for (const auto& entry : filesIn (root))
+    {
+        const auto insideTheLibrary = entry.isAChildOf (dataFolder()) || entry.isAChildOf (userFolder());
+        const auto onTheWayToIt = dataFolder().isAChildOf (entry) || userFolder().isAChildOf (entry)
+                                  || entry == dataFolder() || entry == userFolder();
+        EXPECT_TRUE (insideTheLibrary || onTheWayToIt) << entry.getFullPathName();
+    }
+
+    EXPECT_EQ (filesIn (userFolder()), juce::Array<juce::File> ({ userFolder().getChildFile ("Keep.preset") }));
+}
+
+TEST_F (PresetFiles, LoadingAFileThatIsNotAStateLeavesTheParametersButNamesTheFile)
+{
+    const auto valid = presetBlob (61);
+    const juce::String foreignText ("<other/>");
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("other"), foreign);
+
+    const BadPresetFile badFiles[] = {
+        { "an empty file", {} },
+        { "a truncated state", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) },
+        { "a state of another kind", foreign },
+        { "plain text", juce::MemoryBlock (foreignText.toRawUTF8(), foreignText.getNumBytesAsUTF8()) },
+    };
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    for (const auto& bad : badFiles)
+    {
+        const auto file = userFolder().getChildFile ("Bad.preset");
+        file.deleteFile();
+        file.create();
+        file.appendData (bad.content.getData(), bad.content.getSize());
+        manager.stateRestored = false;
+
+        manager.loadPresetFile (file.getFullPathName());
+
+        EXPECT_EQ (inputGainOf (*processor), defaultInputGain) << bad.description;
+        EXPECT_FALSE (manager.stateRestored.load()) << bad.description;
+        EXPECT_EQ (statePathOf (*processor), file.getFullPathName()) << bad.description;
+    }
+}
+
+TEST_F (PresetFiles, LoadingAValidFileReplacesTheStateAndNothingHappensWithoutAFile)
+{
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+
+    manager.loadPresetFile (lead.getFullPathName());
+
+    EXPECT_EQ (inputGainOf (*processor), 61.0f);
+    EXPECT_TRUE (manager.stateRestored.load());
+    EXPECT_EQ (statePathOf (*processor), lead.getFullPathName());
+
+    for (const auto& noFile : { juce::String(), userFolder().getFullPathName(), userFolder().getChildFile ("Missing.preset").getFullPathName() })
+    {
+        manager.loadPresetFile (noFile);
+        EXPECT_EQ (statePathOf (*processor), lead.getFullPathName()) << noFile;
+    }
+}
+
+TEST_F (PresetFiles, DeletingTheLastUserPresetLeavesThePlaceholder)
+{
+    const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    manager.deleteCurrentPreset();
+
+    EXPECT_FALSE (lead.exists());
+    EXPECT_EQ (manager.currentPreset["name"].toString(), "Unnamed.preset");
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Unnamed.preset" }));
+    EXPECT_FALSE (contentOf (indexFile()).contains ("Lead.preset"));
+}
+
+TEST_F (PresetFiles, DeletingAnythingButAUserPresetDoesNothing)
+{
+    const auto factoryDefault = writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    manager.deleteCurrentPreset();
+    EXPECT_TRUE (factoryDefault.existsAsFile());
+    EXPECT_EQ (manager.currentPreset, manager.findDefaultPreset());
+
+    manager.currentPreset = {};
+    manager.deleteCurrentPreset();
+    EXPECT_EQ (manager.getCategoryTree (2).getNumChildren(), 1);
+}
