@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the plug-in and every test with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs all tests under a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-dependencies.sh
+
+build_dir=build/tests
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DVORQ_SANITIZE=ON -DVORQ_BUILD_TESTS=ON
+cmake --build "$build_dir" --parallel "$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1"
+cd "$build_dir"
+xvfb-run -a ctest --output-on-failure --parallel "$(nproc)" --timeout 1200

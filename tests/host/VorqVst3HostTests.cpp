@@ -1,0 +1,273 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* name;
+    bool isBool;
+    int minimum;
+    int maximum;
+    int defaultValue;
+};
+
+// Display names, kinds, ranges and defaults in host order.
+constexpr ExpectedParameter expectedParameters[] = {
+    { "Gain_Input",      false,   0, 100,  50 },
+    { "Gain_Output",     false,   0, 100,  50 },
+    { "Chorus_Rate",     false,   0, 100,  50 },
+    { "Chorus_Depth",    false,   0, 100,  50 },
+    { "Chorus_Tone",     false, -50,  50,   0 },
+    { "Chorus_Mix",      false,   0, 100,  50 },
+    { "Chorus_Sync",     true,    0,   1,   0 },
+    { "Chorus_Mute",     true,    0,   1,   0 },
+    { "Chorus_SerPar",   true,    0,   1,   0 },
+    { "Chorus_PrePost",  true,    0,   1,   0 },
+    { "Delay_TimeFree1", false,   0, 100,  50 },
+    { "Delay_Repeat1",   false,   0, 100,  50 },
+    { "Delay_Mix1",      false,   0, 100,  50 },
+    { "Delay_Pan1",      false, -50,  50,   0 },
+    { "Delay_TimeSync1", false,   0,  10,   5 },
+    { "Delay_Sync1",     true,    0,   1,   0 },
+    { "Delay_Mute1",     true,    0,   1,   0 },
+    { "Link_Time",       true,    0,   1,   0 },
+    { "Link_Repeat",     true,    0,   1,   0 },
+    { "Link_Pan",        true,    0,   1,   0 },
+    { "Link_Mix",        true,    0,   1,   0 },
+    { "Mode_Link",       true,    0,   1,   0 },
+    { "Mode_Stereo",     true,    0,   1,   1 },
+    { "Mode_Pingpong",   true,    0,   1,   0 },
+    { "Mode_Tripan",     true,    0,   1,   0 },
+    { "Delay_Filter",    false,   0, 100, 100 },
+    { "Delay_TimeFree2", false,   0, 100,  50 },
+    { "Delay_Repeat2",   false,   0, 100,  50 },
+    { "Delay_Mix2",      false,   0, 100,  50 },
+    { "Delay_Pan2",      false, -50,  50,   0 },
+    { "Delay_TimeSync2", false,   0,  10,   5 },
+    { "Delay_Sync2",     true,    0,   1,   0 },
+    { "Delay_Mute2",     true,    0,   1,   0 },
+    { "Power",           true,    0,   1,   1 },
+};
+
+class Vst3HostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folders = std::make_unique<juce::TemporaryFile>();
+        folders->getFile().getChildFile ("common").createDirectory();
+        folders->getFile().getChildFile ("user").createDirectory();
+        setenv ("VORQ_COMMON_APPDATA", folders->getFile().getChildFile ("common").getFullPathName().toRawUTF8(), 1);
+        setenv ("VORQ_USER_APPDATA", folders->getFile().getChildFile ("user").getFullPathName().toRawUTF8(), 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        folders->getFile().deleteRecursively();
+        folders.reset();
+    }
+
+    void SetUp() override
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, VORQ_VST3_BUNDLE);
+        ASSERT_EQ (found.size(), 1) << "the bundle " << VORQ_VST3_BUNDLE << " describes one plug-in";
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate = 48000.0, int blockLength = 512)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, sampleRate, blockLength, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static inline std::unique_ptr<juce::TemporaryFile> folders;
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+
+bool isBadSample (float sample)
+{
+    return ! std::isfinite (sample) || (sample != 0.0f && std::fpclassify (sample) == FP_SUBNORMAL);
+}
+
+TEST_F (Vst3HostTest, TheBundleDescribesItselfWithTheProductsIdentity)
+{
+    EXPECT_EQ (description.name, "VORQ");
+    EXPECT_EQ (description.manufacturerName, "Quendal");
+    EXPECT_EQ (description.version, "1.2.0");
+    EXPECT_EQ (description.category, "Fx");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+}
+
+TEST_F (Vst3HostTest, TheHostSeesThirtyFourParametersWithTheirNamesStepsAndDefaults)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // JUCE's VST3 wrapper adds its own bypass parameter after the processor's own.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expectedParameters) + 1);
+    EXPECT_EQ (parameters.getLast()->getName (100), "Bypass");
+
+    for (int index = 0; index < (int) std::size (expectedParameters); ++index)
+    {
+        const auto& expected = expectedParameters[index];
+        auto* parameter = parameters[index];
+        SCOPED_TRACE (expected.name);
+
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        if (expected.isBool)
+        {
+            EXPECT_EQ (parameter->getNumSteps(), 2) << "a boolean is published as a two-step parameter";
+        }
+        else
+        {
+            EXPECT_EQ (parameter->getText (0.0f, 100), juce::String (expected.minimum)) << "the lower end is reachable";
+            EXPECT_EQ (parameter->getText (1.0f, 100), juce::String (expected.maximum)) << "the upper end is reachable";
+        }
+        const auto normalisedDefault = (float) (expected.defaultValue - expected.minimum)
+                                       / (float) (expected.maximum - expected.minimum);
+        EXPECT_NEAR (parameter->getDefaultValue(), normalisedDefault, 1.0e-6f);
+        EXPECT_NEAR (parameter->getValue(), normalisedDefault, 1.0e-6f);
+    }
+}
+
+TEST_F (Vst3HostTest, StateTravelsBetweenInstancesAndReadsBackByteIdentical)
+{
+    auto first = createInstance();
+    auto second = createInstance();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    juce::Random random (99);
+
+    for (int index = 0; index < (int) std::size (expectedParameters); ++index)
+    {
+        const auto range = expectedParameters[index].maximum - expectedParameters[index].minimum;
+        first->getParameters()[index]->setValueNotifyingHost ((float) random.nextInt (range + 1) / (float) range);
+    }
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (int index = 0; index < (int) std::size (expectedParameters); ++index)
+        EXPECT_NEAR (second->getParameters()[index]->getValue(), first->getParameters()[index]->getValue(), 1.0e-6f)
+            << expectedParameters[index].name;
+
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    second->setStateInformation (again.getData(), (int) again.getSize());
+    juce::MemoryBlock third;
+    second->getStateInformation (third);
+    EXPECT_EQ (again, saved);
+    EXPECT_EQ (third, again);
+}
+
+TEST_F (Vst3HostTest, ProcessingAtCommonRatesAndBlockLengthsNeverYieldsNanInfinityOrSubnormals)
+{
+    juce::Random random (3);
+
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto instance = createInstance (sampleRate, 512);
+        ASSERT_NE (instance, nullptr);
+        instance->getParameters()[22]->setValueNotifyingHost (0.0f);
+        instance->getParameters()[24]->setValueNotifyingHost (1.0f);
+        instance->prepareToPlay (sampleRate, 512);
+        juce::MidiBuffer midi;
+
+        // A VST3 host announces its longest block before processing and never exceeds
+        // it, so the longer blocks come after the host has announced them.
+        for (const auto blockLength : { 64, 128, 256, 512, 480, 1024, 2048 })
+        {
+            if (blockLength > 512)
+                instance->prepareToPlay (sampleRate, blockLength);
+
+            juce::AudioBuffer<float> buffer (2, blockLength);
+
+            for (int repeat = 0; repeat < 8; ++repeat)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockLength; ++i)
+                        buffer.setSample (ch, i, repeat < 4 ? random.nextFloat() * 2.0f - 1.0f : 1.0e-30f);
+
+                instance->processBlock (buffer, midi);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockLength; ++i)
+                        ASSERT_FALSE (isBadSample (buffer.getSample (ch, i)))
+                            << sampleRate << " Hz, block " << blockLength << ", channel " << ch << ", sample " << i;
+            }
+        }
+
+        instance->releaseResources();
+    }
+}
+
+TEST_F (Vst3HostTest, ParametersChangedOnTheMessageThreadWhileAnotherThreadProcessesAreSafe)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> badSamples { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random noise (5);
+
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+            instance->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    if (isBadSample (buffer.getSample (ch, i)))
+                        ++badSamples;
+        }
+    });
+
+    juce::Random random (11);
+
+    for (int change = 0; change < 3000; ++change)
+    {
+        auto* parameter = instance->getParameters()[random.nextInt (instance->getParameters().size())];
+        parameter->setValueNotifyingHost (random.nextFloat());
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (badSamples.load(), 0);
+}
+
+TEST_F (Vst3HostTest, TwentyInstancesAreCreatedAndReleasedInARow)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr) << "instance " << i;
+        instance->prepareToPlay (48000.0, 128);
+        instance->releaseResources();
+    }
+}
+} // namespace
