@@ -207,7 +207,11 @@ void PresetManager::saveIndex()
     if (! file.existsAsFile())
     {
         file.create();
-        index = juce::ValueTree (filesType);
+
+        // Only an index that is not there yet starts afresh: when the file cannot be
+        // made, the index just rebuilt from the disk must stay usable in memory.
+        if (! index.isValid())
+            index = juce::ValueTree (filesType);
     }
 
     if (index.isValid())

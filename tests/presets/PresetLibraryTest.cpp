@@ -11,7 +11,8 @@ constexpr const char* userOverride = "VORQ_USER_APPDATA";
 void PresetLibraryTest::SetUp()
 {
     root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("vorq-presets", {}, false);
+               .getNonexistentChildFile ("vorq-presets-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                         {}, false);
     ASSERT_TRUE (root.createDirectory());
 
     setenv (commonOverride, root.getChildFile ("common").getFullPathName().toRawUTF8(), 1);

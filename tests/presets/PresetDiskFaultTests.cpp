@@ -1,0 +1,197 @@
+#include "presets/PresetLibraryTest.h"
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr float defaultInputGain = 50.0f;
+
+/** While it lives, file permissions hold on this thread even for root, whose
+    capabilities would otherwise let every read and write through.
+*/
+class PermissionsEnforced
+{
+public:
+    PermissionsEnforced()
+    {
+        if (syscall (SYS_capget, &header, saved) != 0)
+            return;
+
+        __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped = syscall (SYS_capset, &header, reduced) == 0;
+    }
+
+    ~PermissionsEnforced()
+    {
+        if (dropped)
+            syscall (SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct saved[2] {};
+    bool dropped = false;
+};
+
+bool canList (const juce::File& folder)
+{
+    return juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories)
+           != juce::RangedDirectoryIterator();
+}
+
+bool canCreateIn (const juce::File& folder)
+{
+    const auto probe = folder.getChildFile ("probe");
+
+    if (! probe.create().wasOk())
+        return false;
+
+    probe.deleteFile();
+    return true;
+}
+} // namespace
+
+using PresetDiskFaults = PresetLibraryTest;
+
+TEST_F (PresetDiskFaults, AnUnparsableIndexAtConstructionLeavesAnEmptyLibraryWithADetachedPlaceholder)
+{
+    writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const juce::String garbage ("<Files><Factory>");
+    indexFile().replaceWithText (garbage);
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    EXPECT_FALSE (manager.index.isValid());
+    EXPECT_EQ (contentOf (indexFile()), garbage);
+    EXPECT_EQ (inputGainOf (*processor), defaultInputGain);
+    EXPECT_EQ (manager.currentPreset["name"].toString(), "Unnamed.preset");
+    EXPECT_FALSE (manager.currentPreset.getParent().isValid());
+    EXPECT_EQ (manager.getCurrentCategory(), -1);
+    EXPECT_FALSE (manager.findPresetByPath (manager.index, userFolder().getChildFile ("Lead.preset").getFullPathName()).isValid());
+
+    manager.setPresetName ("Soft Strings");
+    manager.saveCurrentPreset();
+
+    EXPECT_TRUE (userFolder().getChildFile ("Soft Strings.preset").existsAsFile());
+    EXPECT_FALSE (userFolder().getSiblingFile ("User.preset").exists());
+}
+
+TEST_F (PresetDiskFaults, AnIndexThatBecomesUnparsableIsRewrittenByTheRebuildAfterADelete)
+{
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    writePreset (userFolder().getChildFile ("Pad.preset"), 62);
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    indexFile().replaceWithText ("not an index");
+
+    manager.deleteCurrentPreset();
+
+    ASSERT_TRUE (manager.index.isValid());
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Pad.preset" }));
+    const auto rewritten = juce::XmlDocument::parse (indexFile());
+    ASSERT_NE (rewritten, nullptr);
+    EXPECT_TRUE (rewritten->hasTagName ("Files"));
+    EXPECT_TRUE (contentOf (indexFile()).contains ("Pad.preset"));
+}
+
+TEST_F (PresetDiskFaults, ADirectoryNamedLikeTheIndexFileLeavesTheLibraryWorkingInMemory)
+{
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    indexFile().getChildFile ("keep.txt").create();
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    EXPECT_TRUE (indexFile().isDirectory());
+    EXPECT_EQ (manager.index.getType().toString(), "Files");
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
+    EXPECT_EQ (manager.currentPreset["name"].toString(), "Lead.preset");
+}
+
+TEST_F (PresetDiskFaults, AFolderLinkBackToAnEnclosingFolderIsListedEmptyAndNotFollowed)
+{
+    writePreset (userFolder().getChildFile ("Pads/Soft.preset"), 1);
+    ASSERT_TRUE (userFolder().createSymbolicLink (userFolder().getChildFile ("Pads/Up"), true));
+    ASSERT_TRUE (userFolder().getChildFile ("Pads").createSymbolicLink (userFolder().getChildFile ("Alias"), true));
+
+    const auto processor = makeProcessor();
+    const auto userNode = processor->presetManager->getCategoryTree (2);
+
+    EXPECT_EQ (childNames (userNode), juce::StringArray ({ "Alias", "Pads" }));
+
+    for (const auto& folder : userNode)
+    {
+        EXPECT_EQ (childNames (folder), juce::StringArray ({ "Soft.preset", "Up" })) << folder["name"].toString();
+        EXPECT_EQ (folder.getChildWithProperty ("name", "Up").getNumChildren(), 0);
+    }
+}
+
+TEST_F (PresetDiskFaults, AnUnreadableSubFolderIsListedAsAnEmptyFolder)
+{
+    const auto locked = userFolder().getChildFile ("Locked");
+    writePreset (locked.getChildFile ("Hidden.preset"), 1);
+    writePreset (userFolder().getChildFile ("Open.preset"), 2);
+    chmod (locked.getFullPathName().toRawUTF8(), 0);
+
+    {
+        PermissionsEnforced permissionsEnforced;
+
+        if (canList (locked))
+        {
+            chmod (locked.getFullPathName().toRawUTF8(), 0755);
+            GTEST_SKIP() << "this process reads folders whatever their permissions";
+        }
+
+        const auto processor = makeProcessor();
+        const auto userNode = processor->presetManager->getCategoryTree (2);
+
+        EXPECT_EQ (childNames (userNode), juce::StringArray ({ "Locked", "Open.preset" }));
+        EXPECT_EQ (userNode.getChild (0).getNumChildren(), 0);
+    }
+
+    chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (PresetDiskFaults, AReadOnlyDataFolderLeavesTheLibraryWorkingInMemory)
+{
+    writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+    artistsFolder().createDirectory();
+    const auto readOnlyFolders = { dataFolder(), factoryFolder().getParentDirectory() };
+
+    for (const auto& folder : readOnlyFolders)
+        chmod (folder.getFullPathName().toRawUTF8(), 0555);
+
+    {
+        PermissionsEnforced permissionsEnforced;
+
+        if (canCreateIn (dataFolder()))
+        {
+            for (const auto& folder : readOnlyFolders)
+                chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+            GTEST_SKIP() << "this process writes into folders whatever their permissions";
+        }
+
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
+
+        EXPECT_FALSE (indexFile().exists());
+        EXPECT_EQ (manager.currentPreset, manager.findDefaultPreset());
+        EXPECT_EQ (inputGainOf (*processor), 73.0f);
+
+        manager.setPresetName ("Mine");
+        manager.saveCurrentPreset();
+        EXPECT_TRUE (userFolder().getChildFile ("Mine.preset").existsAsFile());
+        EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Mine" }));
+    }
+
+    for (const auto& folder : readOnlyFolders)
+        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+}
