@@ -355,10 +355,9 @@ def knob_picture(body_radius, cap_radius, seed):
     teeth = 48
     for i in range(teeth):
         a = 2 * math.pi * i / teeth
-        for rr, colour in ((r - 1.5 * SS, (58, 60, 64, 255)),):
-            x0, y0 = cx + math.sin(a) * (cap_radius + 2) * SS, cy - math.cos(a) * (cap_radius + 2) * SS
-            x1, y1 = cx + math.sin(a) * rr, cy - math.cos(a) * rr
-            d.line((x0, y0, x1, y1), fill=colour, width=max(1, int(1.4 * SS)))
+        inner, outer = (cap_radius + 2) * SS, r - 1.5 * SS
+        d.line((cx + math.sin(a) * inner, cy - math.cos(a) * inner, cx + math.sin(a) * outer, cy - math.cos(a) * outer),
+               fill=(58, 60, 64, 255), width=int(1.4 * SS))
 
     cap = Image.new("RGBA", size, (0, 0, 0, 0))
     cd = ImageDraw.Draw(cap)
@@ -501,13 +500,14 @@ def mode_picture(lit):
     d.ellipse((lamp[0] - 8 * SS - glint, lamp[1] - 8 * SS - glint, lamp[0] - 8 * SS + glint, lamp[1] - 8 * SS + glint),
               fill=(255, 255, 255, 120 if lit else 50))
 
-    lever = (16 * SS, 80 * SS, (width - 16) * SS, 132 * SS)
+    press = 3 if lit else 0  # an engaged mode's lever sits lower, pressed in
+    lever = (16 * SS, (80 + press) * SS, (width - 16) * SS, (132 + press) * SS)
     shadow = Image.new("L", size, 0)
     ImageDraw.Draw(shadow).rounded_rectangle((lever[0], lever[1] + 3 * SS, lever[2], lever[3] + 3 * SS),
                                              radius=7 * SS, fill=200)
     image = composite_rgba(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(2.5 * SS))))
     lw, lh = lever[2] - lever[0], lever[3] - lever[1]
-    face = vertical_gradient(lw, lh, (98, 102, 108), (34, 36, 39)).convert("RGBA")
+    face = vertical_gradient(lw, lh, (78, 82, 88) if lit else (98, 102, 108), (34, 36, 39)).convert("RGBA")
     fd = ImageDraw.Draw(face)
     for i in range(4):
         y = lh * (0.32 + i * 0.12)
@@ -619,20 +619,30 @@ def icon_info(d, w, h):
 
 
 def icon_manual(d, w, h):
+    """An open book with a hand pointing at it."""
     t = h * 0.06
-    spine = w * 0.40
-    top, bottom = h * 0.22, h * 0.88
-    d.polygon([(spine, top + h * 0.06), (w * 0.04, top), (w * 0.04, bottom - h * 0.06), (spine, bottom)], outline=255,
-              width=round(t))
-    d.polygon([(spine, top + h * 0.06), (w * 0.76, top), (w * 0.76, bottom - h * 0.06), (spine, bottom)], outline=255,
-              width=round(t))
-    for i in range(3):
-        y = top + h * (0.18 + i * 0.14)
-        d.line((w * 0.1, y, spine - w * 0.06, y + h * 0.03), fill=255, width=round(t * 0.7))
-    # a hand pointing down at the right-hand page
-    hx, hy = w * 0.80, h * 0.06
-    d.rounded_rectangle((hx - w * 0.13, hy, hx + w * 0.13, hy + h * 0.30), radius=w * 0.05, fill=255)
-    d.rounded_rectangle((hx - w * 0.13, hy + h * 0.22, hx - w * 0.04, hy + h * 0.56), radius=w * 0.04, fill=255)
+    spine = w * 0.38
+    for outer in (w * 0.03, w * 0.73):
+        d.polygon([(spine, h * 0.2), (outer, h * 0.12), (outer, h * 0.78), (spine, h * 0.86)], outline=255,
+                  width=round(t))
+    for i in range(4):
+        y = h * (0.3 + i * 0.12)
+        d.line((w * 0.09, y - h * 0.03, spine - w * 0.05, y), fill=255, width=round(t * 0.7))
+        d.line((spine + w * 0.05, y, w * 0.55, y - h * 0.02), fill=255, width=round(t * 0.7))
+
+    def hand(colour, grow):
+        g = grow * w * 0.03
+        d.rounded_rectangle((w * 0.44 - g, h * 0.55 - g, w * 0.68 + g, h * 0.66 + g), radius=h * 0.05 + g,
+                            fill=colour)
+        d.rounded_rectangle((w * 0.6 - g, h * 0.5 - g, w * 0.86 + g, h * 0.94 + g), radius=h * 0.09 + g,
+                            fill=colour)
+        d.rounded_rectangle((w * 0.62 - g, h * 0.38 - g, w * 0.74 + g, h * 0.56 + g), radius=h * 0.05 + g,
+                            fill=colour)
+        d.rectangle((w * 0.88 - g, h * 0.46 - g, w * 0.98 + g, h * 0.98 + g), fill=colour)
+
+    hand(0, 1)
+    hand(255, 0)
+    d.line((w * 0.86, h * 0.46, w * 0.86, h * 0.98), fill=0, width=round(t * 0.6))
 
 
 def icon_load(d, w, h):
@@ -782,7 +792,7 @@ def segment_outlines():
         return [(x, y0), (x + t / 2, y0 + t / 2), (x + t / 2, y1 - t / 2), (x, y1), (x - t / 2, y1 - t / 2),
                 (x - t / 2, y0 + t / 2)]
 
-    def stroke(p0, p1, width=t * 0.82):
+    def stroke(p0, p1, width=t * 0.9):
         dx, dy = p1[0] - p0[0], p1[1] - p0[1]
         length = math.hypot(dx, dy)
         nx, ny = -dy / length * width / 2, dx / length * width / 2
@@ -1074,16 +1084,14 @@ def editor_background_picture(layout):
     p = PanelPainter(canvas, scale, top)
     right = layout.container.w
 
-    # Header: product name, and the four corner screws.
     p.text("VORQ", 16, 58, 17, TITLE_INK, weight=1.25, align="left", tracking=2.0)
     p.text("STEREO CHORUS / DELAY", 16 + text_width("VORQ", 17, 2.0) + 12, 68, 6.5, DIM_INK, align="left")
-    for x, y in ((right - 12, 61), (right - 12, 505), (12, 505), (right - 30, 61)):
-        if (x, y) != (right - 30, 61):
-            p.screw(x, y)
+    for x, y in ((right - 12, 64), (12, 503), (right - 12, 503)):
+        p.screw(x, y)
 
     chorus, delay1, delay2 = layout.chorus, layout.delays[0], layout.delays[1]
     knobs = layout.big_knobs
-    plate_top, plate_bottom = 84, layout.container.h - 44
+    plate_top, plate_bottom = 84, layout.container.h - 26
     split = (layout.mode_buttons[1][1].bottom + delay2.y) // 2 - 3
 
     p.plate(4, plate_top, chorus.x - 3, plate_bottom)
