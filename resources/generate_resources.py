@@ -18,7 +18,6 @@ import math
 import os
 import random
 import struct
-import sys
 
 os.environ.setdefault("SOURCE_DATE_EPOCH", "1767225600")
 
@@ -314,17 +313,6 @@ def save_png(image, *path):
     image.save(target, "PNG", optimize=True)
 
 
-def glow(layer, radius, strength=1.0):
-    blurred = layer.filter(ImageFilter.GaussianBlur(radius))
-    if strength != 1.0:
-        blurred = blurred.point(lambda v: min(255, round(v * strength)))
-    return blurred
-
-
-def composite_rgba(base, overlay):
-    return Image.alpha_composite(base, overlay)
-
-
 def solid_with_mask(size, colour, mask):
     layer = Image.new("RGBA", size, colour + (0,))
     layer.putalpha(mask)
@@ -347,7 +335,7 @@ def knob_picture(body_radius, cap_radius, seed):
     image = Image.new("RGBA", size, (0, 0, 0, 0))
 
     shadow = radial_mask(size, (cx, cy), (body_radius + 1) * SS, 3 * SS)
-    image = composite_rgba(image, solid_with_mask(size, (0, 0, 0), shadow.point(lambda v: v * 150 // 255)))
+    image = Image.alpha_composite(image, solid_with_mask(size, (0, 0, 0), shadow.point(lambda v: v * 150 // 255)))
 
     d = ImageDraw.Draw(image)
     r = body_radius * SS
@@ -367,17 +355,16 @@ def knob_picture(body_radius, cap_radius, seed):
         t = i / (steps - 1)
         rr = rc * (1 - t * 0.999)
         cd.ellipse((cx - rr, cy - rr, cx + rr, cy + rr), fill=mix((34, 36, 40), (72, 75, 80), t ** 1.6) + (255,))
-    rings = random.Random(seed)
-    for i in range(int(cap_radius * 0.8)):
+    rings = random.Random(seed)  # concentric machining marks on the cap
+    for _ in range(int(cap_radius * 0.8)):
         rr = rings.uniform(0.18, 0.97) * rc
-        shade_value = rings.choice((-10, -6, 6, 10))
+        colour = (255, 255, 255, 12) if rings.random() < 0.5 else (0, 0, 0, 16)
         ring = Image.new("RGBA", size, (0, 0, 0, 0))
-        colour = (255, 255, 255, 12) if shade_value > 0 else (0, 0, 0, 16)
         ImageDraw.Draw(ring).ellipse((cx - rr, cy - rr, cx + rr, cy + rr), outline=colour, width=SS)
-        cap = composite_rgba(cap, ring)
+        cap = Image.alpha_composite(cap, ring)
     cd = ImageDraw.Draw(cap)
     cd.ellipse((cx - rc, cy - rc, cx + rc, cy + rc), outline=(96, 100, 106, 255), width=int(1.2 * SS))
-    image = composite_rgba(image, cap)
+    image = Image.alpha_composite(image, cap)
 
     d = ImageDraw.Draw(image)
     pointer_width = max(3, cap_radius * 0.11) * SS
@@ -395,7 +382,7 @@ def fader_cap_picture():
     shadow = Image.new("L", size, 0)
     ImageDraw.Draw(shadow).rounded_rectangle((10 * SS, 12 * SS, (width - 10) * SS, (height - 4) * SS),
                                              radius=10 * SS, fill=190)
-    image = composite_rgba(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(3 * SS))))
+    image = Image.alpha_composite(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(3 * SS))))
 
     body = (12 * SS, 8 * SS, (width - 12) * SS, (height - 10) * SS)
     face = vertical_gradient(body[2] - body[0], body[3] - body[1], (88, 91, 96), (30, 31, 34)).convert("RGBA")
@@ -421,7 +408,7 @@ def switch_lever_picture():
     cx, cy = width / 2 * SS, height / 2 * SS
     image = Image.new("RGBA", size, (0, 0, 0, 0))
     shadow = radial_mask(size, (cx, cy + 1.5 * SS), 14 * SS, 1.5 * SS)
-    image = composite_rgba(image, solid_with_mask(size, (0, 0, 0), shadow.point(lambda v: v * 200 // 255)))
+    image = Image.alpha_composite(image, solid_with_mask(size, (0, 0, 0), shadow.point(lambda v: v * 200 // 255)))
     d = ImageDraw.Draw(image)
     r = 13 * SS
     for i in range(40):
@@ -444,12 +431,12 @@ def toggle_picture(lit_colour):
     shadow = Image.new("L", size, 0)
     ImageDraw.Draw(shadow).rounded_rectangle((body[0], body[1] + 2 * SS, body[2], body[3] + 2 * SS),
                                              radius=8 * SS, fill=210)
-    image = composite_rgba(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(2 * SS))))
+    image = Image.alpha_composite(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(2 * SS))))
     if lit_colour:
         halo = Image.new("L", size, 0)
         ImageDraw.Draw(halo).rounded_rectangle(body, radius=8 * SS, fill=255)
         halo = halo.filter(ImageFilter.GaussianBlur(3 * SS)).point(lambda v: v * 170 // 255)
-        image = composite_rgba(image, solid_with_mask(size, lit_colour, halo))
+        image = Image.alpha_composite(image, solid_with_mask(size, lit_colour, halo))
 
     d = ImageDraw.Draw(image)
     d.rounded_rectangle(body, radius=8 * SS, fill=(14, 14, 16, 255))
@@ -462,7 +449,7 @@ def toggle_picture(lit_colour):
     face_image = vertical_gradient(fw, fh, top, bottom).convert("RGBA")
     if lit_colour:
         hot = radial_mask((fw, fh), (fw / 2, fh * 0.45), fh * 0.18, fh * 0.22)
-        face_image = composite_rgba(face_image, solid_with_mask((fw, fh), mix(lit_colour, (255, 255, 255), 0.7),
+        face_image = Image.alpha_composite(face_image, solid_with_mask((fw, fh), mix(lit_colour, (255, 255, 255), 0.7),
                                                                 hot.point(lambda v: v * 150 // 255)))
     mask = Image.new("L", (fw, fh), 0)
     ImageDraw.Draw(mask).rounded_rectangle((0, 0, fw - 1, fh - 1), radius=6 * SS, fill=255)
@@ -483,7 +470,7 @@ def mode_picture(lit):
 
     if lit:
         halo = radial_mask(size, lamp, radius * 1.05, 7 * SS).point(lambda v: v * 190 // 255)
-        image = composite_rgba(image, solid_with_mask(size, LINK_GREEN, halo))
+        image = Image.alpha_composite(image, solid_with_mask(size, LINK_GREEN, halo))
     d = ImageDraw.Draw(image)
     bezel = radius + 5 * SS
     d.ellipse((lamp[0] - bezel, lamp[1] - bezel, lamp[0] + bezel, lamp[1] + bezel), fill=(18, 19, 21, 255))
@@ -505,7 +492,7 @@ def mode_picture(lit):
     shadow = Image.new("L", size, 0)
     ImageDraw.Draw(shadow).rounded_rectangle((lever[0], lever[1] + 3 * SS, lever[2], lever[3] + 3 * SS),
                                              radius=7 * SS, fill=200)
-    image = composite_rgba(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(2.5 * SS))))
+    image = Image.alpha_composite(image, solid_with_mask(size, (0, 0, 0), shadow.filter(ImageFilter.GaussianBlur(2.5 * SS))))
     lw, lh = lever[2] - lever[0], lever[3] - lever[1]
     face = vertical_gradient(lw, lh, (78, 82, 88) if lit else (98, 102, 108), (34, 36, 39)).convert("RGBA")
     fd = ImageDraw.Draw(face)
@@ -1182,6 +1169,7 @@ INFO_SIZE = (1088, 1354)
 INFO_SCALE = 0.4
 VERSION_BOX = (370, 63, 50, 50)  # window coordinates of the version text's box
 VERSION_TEXT_HEIGHT = 14
+VERSION_LABEL_GAP = 26  # picture pixels between the printed word and the drawn version number
 
 
 def draw_segment_text(draw, text, x, baseline, height, colour, scale=1):
@@ -1209,7 +1197,7 @@ def info_picture():
     version_x = VERSION_BOX[0] / INFO_SCALE
     version_mid = (VERSION_BOX[1] + VERSION_BOX[3] / 2) / INFO_SCALE
     label_height = VERSION_TEXT_HEIGHT / INFO_SCALE * 0.62
-    p.text("VERSION", version_x - 26, version_mid - label_height / 2, label_height, (150, 150, 150), weight=0.9,
+    p.text("VERSION", version_x - VERSION_LABEL_GAP, version_mid - label_height / 2, label_height, (150, 150, 150), weight=0.9,
            align="right")
 
     p.draw.line(p.box(margin, 356, width - margin, 357.5), fill=(78, 82, 88))
@@ -1230,7 +1218,8 @@ def info_picture():
         x = margin + 700 + i * 40
         ImageDraw.Draw(glow_layer).rounded_rectangle(
             (x * scale, (985 - 120 * level) * scale, (x + 22) * scale, 985 * scale), radius=4 * scale, fill=255)
-    canvas.paste(tinted(glow(glow_layer, 8 * scale), READOUT_RED, 0.8), (0, 0), glow(glow_layer, 8 * scale))
+    halo = glow_layer.filter(ImageFilter.GaussianBlur(8 * scale))
+    canvas.paste(tinted(halo, READOUT_RED, 0.8), (0, 0), halo)
     canvas.paste(READOUT_RED, (0, 0), glow_layer)
     p.draw = ImageDraw.Draw(canvas)
 
@@ -1240,8 +1229,7 @@ def info_picture():
     canvas.paste(DIM_INK, (logo_x * scale, 1130 * scale), logo)
     p.text("QUENDAL", width / 2, 1272, 26, DIM_INK, weight=0.9, tracking=2.4)
 
-    picture = downsample(canvas, INFO_SIZE).convert("RGBA")
-    return picture
+    return downsample(canvas, INFO_SIZE).convert("RGBA")
 
 
 def write_info_picture():
