@@ -1,0 +1,159 @@
+#include "processor/PluginAudioProcessor.h"
+#include "processor/PresetManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+// Building a processor scans the whole preset library and rewrites "files.xml". Its cost
+// is measured against a bare recursive listing of the same folders in the same run, and
+// reported as that ratio; the bar is three times the listing.
+namespace
+{
+constexpr int topFolders = 4;
+constexpr int foldersPerTopFolder = 4;
+constexpr int foldersPerMiddleFolder = 5;
+constexpr int presetsPerFolder = 50;
+constexpr double ratioBar = 3.0;
+
+constexpr const char* listingName = "BareRecursiveListing";
+constexpr const char* constructionName = "ProcessorConstruction";
+
+juce::File libraryRoot;
+
+juce::File factoryFolder()
+{
+    return libraryRoot.getChildFile ("common/Quendal/VORQ/Presets/Factory");
+}
+
+juce::File userFolder()
+{
+    return libraryRoot.getChildFile ("user/Quendal/VORQ/Presets/User");
+}
+
+juce::MemoryBlock defaultsBlob()
+{
+    PluginAudioProcessor processor;
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+void fillFolder (const juce::File& folder, const juce::MemoryBlock& blob)
+{
+    folder.createDirectory();
+
+    for (int preset = 0; preset < presetsPerFolder; ++preset)
+        folder.getChildFile ("Preset " + juce::String (preset + 1) + ".preset").replaceWithData (blob.getData(), blob.getSize());
+}
+
+// 4 + 16 + 80 = 100 folders, 50 presets in each: 5,000 presets three levels deep, and
+// the default preset, which the construction loads.
+void buildLibrary()
+{
+    libraryRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("vorq-preset-benchmark", {}, false);
+
+    setenv ("VORQ_COMMON_APPDATA", libraryRoot.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
+    setenv ("VORQ_USER_APPDATA", libraryRoot.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
+
+    const auto blob = defaultsBlob();
+
+    for (int top = 0; top < topFolders; ++top)
+    {
+        const auto topFolder = factoryFolder().getChildFile ("Bank " + juce::String (top + 1));
+        fillFolder (topFolder, blob);
+
+        for (int middle = 0; middle < foldersPerTopFolder; ++middle)
+        {
+            const auto middleFolder = topFolder.getChildFile ("Group " + juce::String (middle + 1));
+            fillFolder (middleFolder, blob);
+
+            for (int bottom = 0; bottom < foldersPerMiddleFolder; ++bottom)
+                fillFolder (middleFolder.getChildFile ("Set " + juce::String (bottom + 1)), blob);
+        }
+    }
+
+    factoryFolder().getChildFile ("Brisalto.preset").replaceWithData (blob.getData(), blob.getSize());
+    userFolder().createDirectory();
+}
+
+void BareRecursiveListing (benchmark::State& state)
+{
+    const juce::File categoryFolders[] = { factoryFolder(), factoryFolder().getSiblingFile ("Artists"), userFolder() };
+
+    for (auto _ : state)
+    {
+        int entries = 0;
+
+        for (const auto& folder : categoryFolders)
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+                entries += entry.getFile().getFullPathName().isNotEmpty() ? 1 : 0;
+
+        benchmark::DoNotOptimize (entries);
+    }
+}
+
+void ProcessorConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        PluginAudioProcessor processor;
+        benchmark::DoNotOptimize (processor.presetManager->index.getNumChildren());
+    }
+}
+
+/** Prints the runs as usual, then the construction time as a ratio to the listing
+    (with repetitions, the ratio of the medians).
+*/
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+        {
+            const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+
+            if (run.run_type == Run::RT_Iteration || isMedian)
+                realTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+
+        if (realTimes.count (listingName) == 0 || realTimes.count (constructionName) == 0)
+            return;
+
+        const auto ratio = realTimes[constructionName] / realTimes[listingName];
+        std::cout << "Processor construction / bare listing: " << ratio
+                  << " (bar: at most " << ratioBar << ")" << std::endl;
+    }
+
+private:
+    std::map<std::string, double> realTimes;
+};
+} // namespace
+
+BENCHMARK (BareRecursiveListing)->Unit (benchmark::kMillisecond);
+BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    buildLibrary();
+
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+
+    libraryRoot.deleteRecursively();
+    return 0;
+}
