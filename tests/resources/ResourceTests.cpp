@@ -21,36 +21,41 @@ enum class Kind
     openTypeFont
 };
 
-struct ExpectedResource
+struct Expectation
 {
-    const char* fileName;
     Kind kind;
     int width;
     int height;
     bool hasAlpha;
 };
 
+struct NamedExpectation
+{
+    const char* fileName;
+    Expectation expected;
+};
+
 constexpr int noSize = 0;
 
-constexpr ExpectedResource fixedResources[] = {
-    { "editor_background.jpg",  Kind::progressiveJpeg, 2326,  934, false },
-    { "menu_strip.png",         Kind::png,             2326,   98, false },
-    { "info_picture.png",       Kind::png,             1088, 1354, true },
-    { "knob_big.png",           Kind::png,              175,  176, true },
-    { "knob_small.png",         Kind::png,              175,  176, true },
-    { "fader_cap.png",          Kind::png,              111,  103, true },
-    { "switch_lever.png",       Kind::png,               34,   37, true },
-    { "toggle_off.png",         Kind::png,               67,   47, true },
-    { "toggle_sync_on.png",     Kind::png,               67,   47, true },
-    { "toggle_mute_on.png",     Kind::png,               67,   47, true },
-    { "toggle_link_on.png",     Kind::png,               67,   47, true },
-    { "mode_lamp_off.png",      Kind::png,               82,  142, true },
-    { "mode_lamp_on.png",       Kind::png,               82,  142, true },
-    { "readout_ms.png",         Kind::png,               34,   19, true },
-    { "readout_time.png",       Kind::png,               57,   19, true },
-    { "readout_repeat_bar.png", Kind::png,               21,   69, true },
-    { "seven_segment_mono.ttf", Kind::trueTypeFont,  noSize, noSize, false },
-    { "seven_segment_mono.otf", Kind::openTypeFont,  noSize, noSize, false },
+constexpr NamedExpectation fixedResources[] = {
+    { "editor_background.jpg",  { Kind::progressiveJpeg, 2326,    934, false } },
+    { "menu_strip.png",         { Kind::png,             2326,     98, false } },
+    { "info_picture.png",       { Kind::png,             1088,   1354, true } },
+    { "knob_big.png",           { Kind::png,              175,    176, true } },
+    { "knob_small.png",         { Kind::png,              175,    176, true } },
+    { "fader_cap.png",          { Kind::png,              111,    103, true } },
+    { "switch_lever.png",       { Kind::png,               34,     37, true } },
+    { "toggle_off.png",         { Kind::png,               67,     47, true } },
+    { "toggle_sync_on.png",     { Kind::png,               67,     47, true } },
+    { "toggle_mute_on.png",     { Kind::png,               67,     47, true } },
+    { "toggle_link_on.png",     { Kind::png,               67,     47, true } },
+    { "mode_lamp_off.png",      { Kind::png,               82,    142, true } },
+    { "mode_lamp_on.png",       { Kind::png,               82,    142, true } },
+    { "readout_ms.png",         { Kind::png,               34,     19, true } },
+    { "readout_time.png",       { Kind::png,               57,     19, true } },
+    { "readout_repeat_bar.png", { Kind::png,               21,     69, true } },
+    { "seven_segment_mono.ttf", { Kind::trueTypeFont,  noSize, noSize, false } },
+    { "seven_segment_mono.otf", { Kind::openTypeFont,  noSize, noSize, false } },
 };
 
 struct MenuButton
@@ -63,10 +68,19 @@ struct MenuButton
 // In the menu bar's button order: buttons 0 to 3 sit on the black part of the strip and are
 // slate grey when dark, the others sit on slate panels and are black when dark.
 constexpr MenuButton menuButtons[] = {
-    { "power",        22, 22 }, { "home",     41, 41 }, { "info",   16, 41 }, { "manual",    51, 41 },
-    { "load",         40, 41 }, { "preset_list", 40, 41 }, { "previous", 26, 41 }, { "next",   26, 41 },
-    { "save",         41, 41 }, { "delete",   32, 41 }, { "slot_a", 34, 33 }, { "copy_slot", 35, 33 },
-    { "slot_b",       24, 33 },
+    { "power",       22, 22 },
+    { "home",        41, 41 },
+    { "info",        16, 41 },
+    { "manual",      51, 41 },
+    { "load",        40, 41 },
+    { "preset_list", 40, 41 },
+    { "previous",    26, 41 },
+    { "next",        26, 41 },
+    { "save",        41, 41 },
+    { "delete",      32, 41 },
+    { "slot_a",      34, 33 },
+    { "copy_slot",   35, 33 },
+    { "slot_b",      24, 33 },
 };
 
 constexpr int chorusFrameCount = 85;
@@ -75,20 +89,12 @@ constexpr const char* fontFamily = "Digital-7 Mono";
 const juce::Colour slateGrey (66, 83, 97);
 const juce::Colour menuGreen (0, 255, 0);
 
-struct Expectation
-{
-    Kind kind;
-    int width;
-    int height;
-    bool hasAlpha;
-};
-
 std::map<juce::String, Expectation> allExpectedResources()
 {
     std::map<juce::String, Expectation> expected;
 
-    for (auto& r : fixedResources)
-        expected[r.fileName] = { r.kind, r.width, r.height, r.hasAlpha };
+    for (auto& resource : fixedResources)
+        expected[resource.fileName] = resource.expected;
 
     for (auto& button : menuButtons)
         for (auto* state : { "off", "on" })
