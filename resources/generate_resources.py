@@ -19,7 +19,8 @@ import os
 import random
 import struct
 
-os.environ.setdefault("SOURCE_DATE_EPOCH", "1767225600")
+# FontForge stamps the fonts with this time instead of the clock, so the files are reproducible.
+os.environ["SOURCE_DATE_EPOCH"] = "1767225600"
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter  # noqa: E402
 
