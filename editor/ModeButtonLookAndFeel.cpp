@@ -1,0 +1,3 @@
+#include "editor/ModeButtonLookAndFeel.h"
+
+ModeButtonLookAndFeel::ModeButtonLookAndFeel() = default;

@@ -1,0 +1,3 @@
+#include "editor/ToggleButtonLookAndFeel.h"
+
+ToggleButtonLookAndFeel::ToggleButtonLookAndFeel() = default;
