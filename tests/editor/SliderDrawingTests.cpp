@@ -3,6 +3,7 @@
 #include "VorqResources.h"
 #include "editor/KnobSliderBig.h"
 #include "editor/KnobSliderSmall.h"
+#include "editor/SmallKnobSliderLookAndFeel.h"
 #include "editor/ToggleSlider.h"
 #include "editor/VerticalSlider.h"
 
@@ -97,6 +98,29 @@ TEST (KnobDrawing, TheKnobPictureIsRescaledOnceAndTheCachedOriginalStaysIntact)
 
     const auto original = juce::ImageCache::getFromMemory (VorqResources::knob_big_png, VorqResources::knob_big_pngSize);
     EXPECT_EQ (original.getBounds(), juce::Rectangle<int> (0, 0, 175, 176));
+}
+
+TEST (KnobDrawing, ANonSquareRectangleTakesItsSideFromTheSmallerHalfAndEachNewSideRescalesThePicture)
+{
+    SmallKnobSliderLookAndFeel lookAndFeel;
+    lookAndFeel.knobImage = knobTestPicture();
+    juce::Slider slider;
+
+    // 100 x 60: the smaller half is 30, so a 76-pixel square centred on (50, 30).
+    juce::Image image (juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawRotarySlider (g, 0, 0, 100, 60, 0.5f, 0.0f, 0.0f, slider);
+    }
+
+    EXPECT_EQ (boundsOf (image, [] (juce::Colour p) { return isBlue (p) || isGreen (p); }),
+               juce::Rectangle<int> (12, 0, 76, 60));
+    EXPECT_EQ (lookAndFeel.knobImage.getBounds(), juce::Rectangle<int> (0, 0, 76, 76));
+
+    juce::Image square (juce::Image::ARGB, 92, 110, true);
+    juce::Graphics g (square);
+    lookAndFeel.drawRotarySlider (g, 1, 25, 70, 70, 0.5f, 0.0f, 0.0f, slider);
+    EXPECT_EQ (lookAndFeel.knobImage.getBounds(), juce::Rectangle<int> (0, 0, knobSide, knobSide));
 }
 
 TEST (FaderDrawing, TheCapIsDrawnAtHalfSizeCentredOnTheValuePosition)
