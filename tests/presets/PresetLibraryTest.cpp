@@ -70,8 +70,9 @@ juce::MemoryBlock PresetLibraryTest::presetBlob (int inputGain)
 
 juce::File PresetLibraryTest::writePreset (const juce::File& file, int inputGain)
 {
+    const auto blob = presetBlob (inputGain);
     file.getParentDirectory().createDirectory();
-    file.replaceWithData (presetBlob (inputGain).getData(), presetBlob (inputGain).getSize());
+    file.replaceWithData (blob.getData(), blob.getSize());
     return file;
 }
 
