@@ -17,6 +17,7 @@ const juce::Identifier nameProperty { "name" };
 const juce::Identifier pathProperty { "path" };
 
 constexpr const char* indexFileName = "files.xml";
+constexpr const char* presetsFolderName = "Presets";
 constexpr const char* presetExtension = ".preset";
 constexpr const char* placeholderName = "Unnamed.preset";
 constexpr const char* updateRequestHeader = "Content-Type: application/json; charset=utf-8";
@@ -37,8 +38,6 @@ constexpr Category categories[numCategories] = {
     { "Artists", 2 },
     { "User",    userFolderKind },
 };
-
-constexpr const char* presetsFolderName = "Presets";
 
 int folderKindOf (int category)
 {
