@@ -216,3 +216,108 @@ TEST (ButtonWidgetBinding, AClickTogglesTheParameter)
         EXPECT_EQ (processor.raw (c.parameterId), 0.0f);
     }
 }
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &target, &target, now, downPosition, now, 1, position != downPosition };
+}
+
+/** Presses at one point, drags to the other and releases there. */
+void drag (juce::Slider& slider, juce::Point<float> from, juce::Point<float> to)
+{
+    slider.mouseDown (mouseAt (slider, from, from));
+    slider.mouseDrag (mouseAt (slider, to, from));
+    slider.mouseUp (mouseAt (slider, to, from));
+}
+} // namespace
+
+TEST (SliderWidgetInput, DraggingUpRaisesTheParameterDownLowersItAndEachDragRunsTheDragCallbacksOnce)
+{
+    StateProcessor processor;
+    KnobSliderBig bigKnob (&processor.valueTreeState, "delay_Filter");
+    KnobSliderSmall mutedKnob (&processor.valueTreeState, "delay_TimeFree2");
+    VerticalSlider fader (&processor.valueTreeState, "chorus_Depth");
+    bigKnob.setBounds (0, 0, 92, 110);
+    mutedKnob.setBounds (0, 0, 72, 100);
+    mutedKnob.setMuted (true);
+    fader.setBounds (0, 0, 90, 200);
+
+    struct Case
+    {
+        const char* id;
+        juce::Slider& slider;
+        juce::Point<float> centre;
+    };
+
+    Case cases[] = {
+        { "delay_Filter", *bigKnob.slider, { 46.0f, 69.0f } },
+        { "delay_TimeFree2", *mutedKnob.slider, { 36.0f, 60.0f } },
+        { "chorus_Depth", *fader.slider, { 45.0f, 119.0f } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        processor.setRaw (c.id, 50.0f);
+        CallbackCounts counts;
+        countCallbacks (c.slider, counts);
+
+        drag (c.slider, c.centre, c.centre.translated (0.0f, -30.0f));
+        EXPECT_GT (processor.raw (c.id), 50.0f);
+        EXPECT_EQ (counts.dragStarts, 1);
+        EXPECT_EQ (counts.dragEnds, 1);
+
+        const auto raised = processor.raw (c.id);
+        drag (c.slider, c.centre, c.centre.translated (0.0f, 30.0f));
+        EXPECT_LT (processor.raw (c.id), raised);
+        EXPECT_EQ (counts.dragStarts, 2);
+        EXPECT_EQ (counts.dragEnds, 2);
+    }
+}
+
+TEST (SliderWidgetInput, DoubleClickingReturnsTheParameterToItsDefault)
+{
+    StateProcessor processor;
+    KnobSliderSmall knob (&processor.valueTreeState, "delay_TimeSync2");
+    knob.setBounds (0, 0, 72, 100);
+
+    processor.setRaw ("delay_TimeSync2", 9.0f);
+    knob.slider->mouseDoubleClick (mouseAt (*knob.slider, { 36.0f, 60.0f }, { 36.0f, 60.0f }));
+    EXPECT_EQ (processor.raw ("delay_TimeSync2"), 5.0f);
+}
+
+TEST (SliderWidgetInput, AClickOnTheSwitchTrackMovesTheLeverToTheNearerEnd)
+{
+    StateProcessor processor;
+    ToggleSlider toggle (&processor.valueTreeState, "chorus_PrePost");
+    toggle.setBounds (0, 0, 60, 24);
+
+    struct Case
+    {
+        float x;
+        float expected;
+    };
+
+    // The track runs from 12 to 48.
+    constexpr Case cases[] = { { 40.0f, 1.0f }, { 31.0f, 1.0f }, { 29.0f, 0.0f }, { 2.0f, 0.0f }, { 58.0f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.x);
+        const juce::Point<float> point (c.x, 12.0f);
+        drag (*toggle.slider, point, point);
+        EXPECT_EQ (processor.raw ("chorus_PrePost"), c.expected);
+        EXPECT_EQ (toggle.slider->getValue(), (double) c.expected);
+    }
+}
