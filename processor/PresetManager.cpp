@@ -252,27 +252,31 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, juce::S
 
     enclosingFolders.add (realPath);
 
-    juce::StringArray subFolders;
-    juce::StringArray presetFiles;
+    // The entries of one folder share its path, so sorting their names orders them as
+    // their full paths would, at a fraction of the cost in a large library.
+    juce::StringArray subFolderNames;
+    juce::StringArray presetNames;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
         const auto& file = entry.getFile();
 
         if (entry.isDirectory())
-            subFolders.add (file.getFullPathName());
+            subFolderNames.add (file.getFileName());
         else if (file.hasFileExtension (presetExtension))
-            presetFiles.add (file.getFullPathName());
+            presetNames.add (file.getFileName());
     }
 
-    subFolders.sortNatural();
-    presetFiles.sortNatural();
+    subFolderNames.sortNatural();
+    presetNames.sortNatural();
 
-    for (const auto& subFolder : subFolders)
-        folderNode.appendChild (scanFolderTree (juce::File (subFolder), enclosingFolders), nullptr);
+    for (const auto& subFolderName : subFolderNames)
+        folderNode.appendChild (scanFolderTree (childOf (folder, subFolderName), enclosingFolders), nullptr);
 
-    for (const auto& presetFile : presetFiles)
-        folderNode.appendChild (makePresetNode (juce::File (presetFile).getFileName(), presetFile), nullptr);
+    const auto folderPrefix = folder.getFullPathName() + juce::File::getSeparatorString();
+
+    for (const auto& presetName : presetNames)
+        folderNode.appendChild (makePresetNode (presetName, folderPrefix + presetName), nullptr);
 
     sortByPresetName (folderNode);
     enclosingFolders.remove (enclosingFolders.size() - 1);
