@@ -90,7 +90,10 @@ void BareRecursiveListing (benchmark::State& state)
 
         for (const auto& folder : categoryFolders)
             for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-                entries += entry.getFile().getFullPathName().isNotEmpty() ? 1 : 0;
+            {
+                benchmark::DoNotOptimize (entry.getFile());
+                ++entries;
+            }
 
         benchmark::DoNotOptimize (entries);
     }
