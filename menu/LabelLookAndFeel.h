@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quendal
+{
+/** Gives the preset label and the preset pop-up menu the embedded seven-segment face
+    "Digital-7 Mono" at height 30, on a black menu background.
+*/
+class LabelLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LabelLookAndFeel();
+
+    /** A font on the typeface made once from the embedded font and shared by every
+        label and menu of every instance, at JUCE's default height.
+    */
+    static juce::Font getDigitalTypeface();
+
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::Font getPopupMenuFont() override;
+
+    static constexpr float fontHeight = 30.0f;
+};
+} // namespace quendal

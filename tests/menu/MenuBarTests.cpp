@@ -1,0 +1,287 @@
+#include "MenuTestSupport.h"
+
+#include <thread>
+
+using namespace MenuTestSupport;
+using quendal::MenuComponent;
+
+namespace
+{
+/** Answers one HTTP request on the loopback interface with the given body, then stops. */
+class LoopbackUpdateServer
+{
+public:
+    explicit LoopbackUpdateServer (juce::String replyBody)
+        : body (std::move (replyBody))
+    {
+        listener.createListener (0, "127.0.0.1");
+        thread = std::thread ([this] { serveOneRequest(); });
+    }
+
+    ~LoopbackUpdateServer()
+    {
+        thread.join();
+    }
+
+    juce::String getEndpoint() const
+    {
+        return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/installers/update/";
+    }
+
+private:
+    void serveOneRequest()
+    {
+        constexpr int waitMilliseconds = 10000;
+
+        if (listener.waitUntilReady (true, waitMilliseconds) != 1)
+            return;
+
+        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+
+        if (connection == nullptr)
+            return;
+
+        juce::MemoryBlock request;
+        char buffer[1024];
+
+        while (! request.toString().contains ("}") && connection->waitUntilReady (true, waitMilliseconds) == 1)
+        {
+            const auto numRead = connection->read (buffer, (int) sizeof (buffer), false);
+
+            if (numRead <= 0)
+                break;
+
+            request.append (buffer, (size_t) numRead);
+        }
+
+        const auto reply = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String (body.length())
+                         + "\r\nConnection: close\r\n\r\n" + body;
+        connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
+    }
+
+    juce::String body;
+    juce::StreamingSocket listener;
+    std::thread thread;
+};
+
+juce::MemoryBlock stateWithPath (PluginAudioProcessor& processor, const juce::String& path)
+{
+    auto& state = processor.valueTreeState.state;
+    const auto previous = state.getProperty ("path");
+
+    state.setProperty ("path", path, nullptr);
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    state.setProperty ("path", previous, nullptr);
+    return blob;
+}
+
+class MenuBar : public MenuTest
+{
+protected:
+    void openWithTwoUserPresets()
+    {
+        writePreset (environment.userFolder().getChildFile ("Alpha.preset"), 11.0f);
+        writePreset (environment.userFolder().getChildFile ("Beta.preset"), 22.0f);
+        open();
+    }
+
+    void restoreState (const juce::MemoryBlock& blob)
+    {
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+};
+} // namespace
+
+TEST_F (MenuBar, TheBarMeasuresHalfTheStripAndStacksBackgroundButtonsAndLabel)
+{
+    open();
+
+    EXPECT_EQ (menu->getWidth(), 1163);
+    EXPECT_EQ (menu->getHeight(), 49);
+    ASSERT_EQ (menu->buttons.size(), (size_t) MenuComponent::numButtons);
+    EXPECT_EQ (menu->getNumChildComponents(), 1 + MenuComponent::numButtons + 1);
+    EXPECT_EQ (menu->getIndexOfChildComponent (menu->background.get()), 0);
+    EXPECT_EQ (menu->getIndexOfChildComponent (menu->presetLabel.get()), 1 + MenuComponent::numButtons);
+    EXPECT_EQ (menu->background->getBounds(), menu->getLocalBounds());
+
+    EXPECT_EQ (button (MenuComponent::powerButton).getBoundsInParent(), juce::Rectangle<int> (10, 14, 23, 23));
+    EXPECT_EQ (button (MenuComponent::loadButton).getBoundsInParent(), juce::Rectangle<int> (310, 13, 22, 22));
+    EXPECT_EQ (button (MenuComponent::slotBButton).getBounds(), juce::Rectangle<int> (1865, 32, 35, 35));
+    EXPECT_EQ (menu->presetLabel->getBounds(), juce::Rectangle<int> (856, 31, 608, 40));
+}
+
+TEST_F (MenuBar, PlainButtonsLightUpUnderTheMouseWhileTogglingButtonsStayDark)
+{
+    open();
+
+    for (int number = 0; number < MenuComponent::numButtons; ++number)
+    {
+        auto& b = button (number);
+        const auto toggles = number == MenuComponent::powerButton
+                          || number == MenuComponent::slotAButton
+                          || number == MenuComponent::slotBButton;
+
+        EXPECT_NE (b.getNormalImage(), b.getDownImage()) << "button " << number << " lights while pressed";
+        EXPECT_EQ (b.getOverImage(), toggles ? b.getNormalImage() : b.getDownImage()) << "button " << number;
+        EXPECT_EQ (b.getClickingTogglesState(), toggles) << "button " << number;
+    }
+}
+
+TEST_F (MenuBar, OnlyTheCompareButtonOfTheLiveSlotIsLitWhenTheBarOpens)
+{
+    for (const auto liveSlot : { 0, 1 })
+    {
+        processor = std::make_unique<PluginAudioProcessor>();
+        manager().abSlot = liveSlot;
+        menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+
+        EXPECT_EQ (button (MenuComponent::slotAButton).getToggleState(), liveSlot == 0) << "slot " << liveSlot;
+        EXPECT_EQ (button (MenuComponent::slotBButton).getToggleState(), liveSlot == 1) << "slot " << liveSlot;
+        menu.reset();
+    }
+}
+
+TEST_F (MenuBar, ThePowerButtonShowsThePowerParameterAndAClickWritesIt)
+{
+    processor = std::make_unique<PluginAudioProcessor>();
+    setRawParameter (*processor, "power", 0.0f);
+    menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+
+    EXPECT_FALSE (button (MenuComponent::powerButton).getToggleState());
+
+    click (MenuComponent::powerButton);
+    EXPECT_TRUE (button (MenuComponent::powerButton).getToggleState());
+    EXPECT_EQ (rawParameter (*processor, "power"), 1.0f);
+
+    setRawParameter (*processor, "power", 0.0f);
+    EXPECT_FALSE (button (MenuComponent::powerButton).getToggleState()) << "automation shows on the button";
+}
+
+TEST_F (MenuBar, AMenuBarOverAManagerWithoutStateOrPowerParameterLeavesThePowerButtonUnbound)
+{
+    processor = std::make_unique<PluginAudioProcessor>();
+    setRawParameter (*processor, "power", 0.0f);
+
+    for (const auto unbound : { 0, 1 })
+    {
+        if (unbound == 0)
+            manager().valueTreeState = nullptr;
+        else
+            manager().powerParameterId = "no_such_parameter";
+
+        menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+        EXPECT_EQ (menu->powerAttachment, nullptr);
+
+        click (MenuComponent::powerButton);
+        EXPECT_TRUE (button (MenuComponent::powerButton).getToggleState()) << "the button toggles its own picture";
+        EXPECT_EQ (rawParameter (*processor, "power"), 0.0f) << "the parameter keeps its value";
+        menu.reset();
+
+        manager().valueTreeState = &processor->valueTreeState;
+        manager().powerParameterId = "power";
+    }
+}
+
+TEST_F (MenuBar, ARestoredStateSelectsTheIndexedPresetThatItsPathNamesAtTheNextTick)
+{
+    openWithTwoUserPresets();
+    ASSERT_EQ (shownName(), "Alpha");
+
+    const auto betaPath = environment.userFolder().getChildFile ("Beta.preset").getFullPathName();
+
+    struct Case
+    {
+        const char* description;
+        juce::String path;
+        const char* expectedName;
+    };
+
+    const Case cases[] = {
+        { "a path that no preset has", environment.root.getChildFile ("elsewhere.preset").getFullPathName(), "Alpha" },
+        { "no path", {}, "Alpha" },
+        { "the path of an indexed preset", betaPath, "Beta" },
+    };
+
+    for (const auto& c : cases)
+    {
+        restoreState (stateWithPath (*processor, c.path));
+        ASSERT_TRUE (manager().stateRestored.load()) << c.description;
+
+        menu->timerCallback();
+
+        EXPECT_EQ (shownName(), c.expectedName) << c.description;
+        EXPECT_FALSE (manager().stateRestored.load()) << c.description << ": the flag is cleared in every case";
+    }
+
+    EXPECT_EQ (manager().currentPreset["path"].toString(), betaPath);
+}
+
+TEST_F (MenuBar, WithoutAStateRestoreTheTickLeavesTheLabelAlone)
+{
+    openWithTwoUserPresets();
+
+    processor->valueTreeState.state.setProperty ("path", environment.userFolder().getChildFile ("Beta.preset").getFullPathName(), nullptr);
+    menu->timerCallback();
+
+    EXPECT_EQ (shownName(), "Alpha");
+}
+
+TEST_F (MenuBar, AStateRestoredWhileNoMenuBarIsOpenShowsAtTheFirstTickOfTheNextOne)
+{
+    writePreset (environment.userFolder().getChildFile ("Alpha.preset"), 11.0f);
+    writePreset (environment.userFolder().getChildFile ("Beta.preset"), 22.0f);
+    processor = std::make_unique<PluginAudioProcessor>();
+
+    restoreState (stateWithPath (*processor, environment.userFolder().getChildFile ("Beta.preset").getFullPathName()));
+    menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+
+    EXPECT_TRUE (manager().stateRestored.load()) << "opening the bar does not swallow the restore";
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Beta");
+}
+
+TEST_F (MenuBar, ClosingTheBarClearsTheRestoredFlag)
+{
+    open();
+    restoreState (stateWithPath (*processor, {}));
+    ASSERT_TRUE (manager().stateRestored.load());
+
+    menu.reset();
+
+    EXPECT_FALSE (manager().stateRestored.load());
+}
+
+TEST_F (MenuBar, WhenTheMakerReportsANewerVersionTheBarOffersTheDownloadOncePerOpening)
+{
+    LoopbackUpdateServer server ("true");
+    setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
+
+    open();
+
+    ASSERT_EQ (desktop.questions.size(), 1u);
+    const auto& notice = desktop.questions[0];
+    EXPECT_EQ (notice.buttons, quendal::QuestionBox::Buttons::okCancel);
+    EXPECT_EQ (notice.icon, juce::MessageBoxIconType::QuestionIcon);
+    EXPECT_EQ (notice.title, "New plugin update");
+    EXPECT_EQ (notice.message, "Click Ok to download");
+
+    menu.reset();
+    notice.onResult (0);
+    EXPECT_TRUE (desktop.pages.empty()) << "Cancel does nothing";
+
+    notice.onResult (1);
+    ASSERT_EQ (desktop.pages.size(), 1u) << "OK opens the download page, even after the editor has closed";
+    EXPECT_EQ (desktop.pages[0], juce::String (VORQ_SITE_URL) + "/installers/win/vorq");
+}
+
+TEST_F (MenuBar, WhenTheUpdateCheckFailsOrSaysNoNothingIsShown)
+{
+    open();
+    EXPECT_TRUE (desktop.questions.empty()) << "nothing listens on the update port";
+
+    LoopbackUpdateServer server ("True");
+    setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
+    menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+    EXPECT_TRUE (desktop.questions.empty());
+}

@@ -1,0 +1,307 @@
+#include "MenuTestSupport.h"
+
+using namespace MenuTestSupport;
+using quendal::MenuComponent;
+
+namespace
+{
+float inputGainIn (const juce::MemoryBlock& blob)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+    if (xml == nullptr)
+        return -1.0f;
+
+    for (const auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+        if (parameter->getStringAttribute ("id") == "gain_Input")
+            return (float) parameter->getDoubleAttribute ("value");
+
+    return -1.0f;
+}
+
+class MenuCommands : public MenuTest
+{
+protected:
+    /** Factory: the default preset and Bright; User: the folder Pads with Soft, then
+        Alpha and Beta.
+    */
+    void openWithLibrary()
+    {
+        writePreset (environment.factoryFolder().getChildFile ("Brisalto.preset"), 5.0f);
+        writePreset (environment.factoryFolder().getChildFile ("Bright.preset"), 6.0f);
+        writePreset (environment.userFolder().getChildFile ("Alpha.preset"), 11.0f);
+        writePreset (environment.userFolder().getChildFile ("Beta.preset"), 22.0f);
+        writePreset (environment.userFolder().getChildFile ("Pads").getChildFile ("Soft.preset"), 33.0f);
+        open();
+    }
+
+    void select (const juce::String& name)
+    {
+        const auto node = findByName (name);
+        ASSERT_TRUE (node.isValid()) << name.toStdString();
+        menu->presetItemSelected (node);
+    }
+
+    bool slotALit() { return button (MenuComponent::slotAButton).getToggleState(); }
+    bool slotBLit() { return button (MenuComponent::slotBButton).getToggleState(); }
+};
+} // namespace
+
+TEST_F (MenuCommands, SwitchingCompareSlotsKeepsTheLeftStateAndAppliesTheOther)
+{
+    open();
+    setRawParameter (*processor, gainId, 10.0f);
+
+    click (MenuComponent::slotBButton);
+
+    EXPECT_EQ (manager().abSlot, 1);
+    EXPECT_FALSE (slotALit());
+    EXPECT_TRUE (slotBLit());
+    EXPECT_EQ (inputGainIn (manager().slotA), 10.0f) << "A keeps the state it had when left";
+    EXPECT_EQ (inputGain(), 50.0f) << "B's state, the defaults, is live";
+
+    setRawParameter (*processor, gainId, 20.0f);
+    click (MenuComponent::slotBButton);
+
+    EXPECT_EQ (manager().abSlot, 1) << "clicking the lit button changes nothing";
+    EXPECT_TRUE (slotBLit());
+    EXPECT_FALSE (slotALit());
+    EXPECT_EQ (inputGain(), 20.0f);
+
+    click (MenuComponent::slotAButton);
+
+    EXPECT_EQ (manager().abSlot, 0);
+    EXPECT_TRUE (slotALit());
+    EXPECT_FALSE (slotBLit());
+    EXPECT_EQ (inputGainIn (manager().slotB), 20.0f);
+    EXPECT_EQ (inputGain(), 10.0f);
+}
+
+TEST_F (MenuCommands, CopyFillsBothSlotsWithTheLiveStateAndSwitchesWithoutChangingTheSound)
+{
+    for (const auto liveSlot : { 0, 1 })
+    {
+        open();
+
+        if (liveSlot == 1)
+            click (MenuComponent::slotBButton);
+
+        setRawParameter (*processor, gainId, 30.0f);
+        click (MenuComponent::copyButton);
+
+        EXPECT_EQ (manager().abSlot, 1 - liveSlot);
+        EXPECT_EQ (slotALit(), liveSlot == 1);
+        EXPECT_EQ (slotBLit(), liveSlot == 0);
+        EXPECT_EQ (inputGain(), 30.0f);
+        EXPECT_EQ (inputGainIn (manager().slotA), 30.0f);
+        EXPECT_EQ (inputGainIn (manager().slotB), 30.0f);
+        menu.reset();
+    }
+}
+
+TEST_F (MenuCommands, PreviousAndNextStepThroughTheFolderWithoutWrappingAndStopOnSubFolders)
+{
+    openWithLibrary();
+    select ("Alpha.preset");
+    ASSERT_EQ (inputGain(), 11.0f);
+
+    click (MenuComponent::nextButton);
+    EXPECT_EQ (shownName(), "Beta");
+    EXPECT_EQ (inputGain(), 22.0f) << "the next preset is loaded";
+
+    click (MenuComponent::nextButton);
+    EXPECT_EQ (shownName(), "Pads") << "the folder node becomes the current entry";
+    EXPECT_EQ (manager().currentPreset.getType().toString(), "presets");
+    EXPECT_EQ (inputGain(), 22.0f) << "a folder loads nothing";
+
+    click (MenuComponent::nextButton);
+    EXPECT_EQ (shownName(), "Pads") << "no step past the last entry";
+
+    click (MenuComponent::previousButton);
+    click (MenuComponent::previousButton);
+    EXPECT_EQ (shownName(), "Alpha");
+    EXPECT_EQ (inputGain(), 11.0f);
+
+    click (MenuComponent::previousButton);
+    EXPECT_EQ (shownName(), "Alpha") << "no step before the first entry";
+}
+
+TEST_F (MenuCommands, SavingTakesOnlyTheChosenNameAndFilesThePresetBesideAUserPresetOrInTheUserFolder)
+{
+    openWithLibrary();
+    const auto elsewhere = environment.root.getChildFile ("chosen");
+
+    select ("Soft.preset");
+    setRawParameter (*processor, gainId, 44.0f);
+    menu->savePresetChosen (elsewhere.getChildFile ("My Pad.preset"));
+
+    const auto besideSoft = environment.userFolder().getChildFile ("Pads").getChildFile ("My Pad.preset");
+    EXPECT_TRUE (besideSoft.existsAsFile());
+    EXPECT_EQ (shownName(), "My Pad");
+    EXPECT_FALSE (elsewhere.exists()) << "the chosen folder plays no part";
+
+    juce::MemoryBlock written;
+    besideSoft.loadFileAsData (written);
+    EXPECT_EQ (inputGainIn (written), 44.0f);
+
+    select ("Bright.preset");
+    menu->savePresetChosen (elsewhere.getChildFile ("Glow.preset"));
+    EXPECT_TRUE (environment.userFolder().getChildFile ("Glow.preset").existsAsFile())
+        << "a factory preset's copy goes to the user folder";
+    EXPECT_FALSE (environment.factoryFolder().getChildFile ("Glow.preset").exists());
+    EXPECT_EQ (shownName(), "Glow");
+}
+
+TEST_F (MenuCommands, TheSavedNameIsTheChosenFilesBaseName)
+{
+    struct Case
+    {
+        const char* chosenFileName;
+        const char* expectedFileName;
+    };
+
+    constexpr Case cases[] = {
+        { "Warm", "Warm.preset" },
+        { "Two.dots.preset", "Two.dots.preset" },
+        { ".hidden", ".hidden.preset" },
+    };
+
+    openWithLibrary();
+
+    for (const auto& c : cases)
+    {
+        select ("Alpha.preset");
+        menu->savePresetChosen (environment.root.getChildFile (c.chosenFileName));
+        EXPECT_TRUE (environment.userFolder().getChildFile (c.expectedFileName).existsAsFile()) << c.chosenFileName;
+    }
+}
+
+TEST_F (MenuCommands, ACancelledChooserChangesNothing)
+{
+    openWithLibrary();
+    select ("Alpha.preset");
+    const auto filesBefore = environment.root.findChildFiles (juce::File::findFiles, true).size();
+
+    menu->savePresetChosen ({});
+    menu->loadPresetChosen ({});
+
+    EXPECT_EQ (environment.root.findChildFiles (juce::File::findFiles, true).size(), filesBefore);
+    EXPECT_EQ (inputGain(), 11.0f);
+    EXPECT_FALSE (manager().pendingPreset.isValid());
+    EXPECT_EQ (shownName(), "Alpha");
+}
+
+TEST_F (MenuCommands, LoadingAFileAppliesItsStateAndTheLabelFollowsWhenTheIndexHoldsIt)
+{
+    openWithLibrary();
+    const auto outside = environment.root.getChildFile ("Outside.preset");
+    writePreset (outside, 77.0f);
+
+    menu->loadPresetChosen (outside);
+    menu->timerCallback();
+    EXPECT_EQ (inputGain(), 77.0f);
+    EXPECT_EQ (shownName(), "Brisalto") << "a file outside the index changes the sound, not the name";
+
+    menu->loadPresetChosen (environment.userFolder().getChildFile ("Beta.preset"));
+    menu->timerCallback();
+    EXPECT_EQ (inputGain(), 22.0f);
+    EXPECT_EQ (shownName(), "Beta");
+}
+
+TEST_F (MenuCommands, DeleteAsksOnlyForUserPresetsAndDeletesOnYes)
+{
+    openWithLibrary();
+
+    select ("Bright.preset");
+    click (MenuComponent::deleteButton);
+    EXPECT_TRUE (desktop.questions.empty()) << "factory presets are not offered for deletion";
+
+    select ("Beta.preset");
+    click (MenuComponent::deleteButton);
+    ASSERT_EQ (desktop.questions.size(), 1u);
+
+    const auto& question = desktop.questions[0];
+    EXPECT_EQ (question.buttons, quendal::QuestionBox::Buttons::yesNo);
+    EXPECT_EQ (question.icon, juce::MessageBoxIconType::NoIcon);
+    EXPECT_EQ (question.title, "Delete preset");
+    EXPECT_EQ (question.message, "Are you sure you want to delete the current preset?");
+
+    const auto beta = environment.userFolder().getChildFile ("Beta.preset");
+
+    question.onResult (0);
+    EXPECT_TRUE (beta.existsAsFile()) << "No keeps the preset";
+    EXPECT_EQ (shownName(), "Beta");
+
+    question.onResult (1);
+    EXPECT_FALSE (beta.exists());
+    EXPECT_EQ (shownName(), "Brisalto") << "the default preset is selected and shown";
+    EXPECT_EQ (shownNumber(), "00.");
+    EXPECT_EQ (inputGain(), 5.0f);
+}
+
+TEST_F (MenuCommands, AnAnswerThatArrivesAfterTheBarHasClosedDeletesNothing)
+{
+    openWithLibrary();
+    select ("Beta.preset");
+    click (MenuComponent::deleteButton);
+    ASSERT_EQ (desktop.questions.size(), 1u);
+
+    menu.reset();
+    desktop.questions[0].onResult (1);
+
+    EXPECT_TRUE (environment.userFolder().getChildFile ("Beta.preset").existsAsFile());
+}
+
+TEST_F (MenuCommands, TheHomeAndManualsButtonsOpenTheMakersPages)
+{
+    open();
+
+    click (MenuComponent::homeButton);
+    click (MenuComponent::manualsButton);
+
+    ASSERT_EQ (desktop.pages.size(), 2u);
+    EXPECT_EQ (desktop.pages[0], juce::String (VORQ_SITE_URL) + "/");
+    EXPECT_EQ (desktop.pages[1], juce::String (VORQ_SITE_URL) + "/pages/plug-in-manuals");
+}
+
+TEST_F (MenuCommands, OnlyOneInformationWindowIsOpenAndItsCloseButtonDeletesIt)
+{
+    open();
+
+    click (MenuComponent::infoButton);
+    ASSERT_NE (menu->infoWindow, nullptr);
+    juce::Component::SafePointer<juce::Component> first (menu->infoWindow.get());
+
+    EXPECT_TRUE (menu->infoWindow->isVisible());
+    EXPECT_TRUE (menu->infoWindow->isAlwaysOnTop());
+    EXPECT_EQ (menu->infoWindow->getName(), "Info");
+    EXPECT_EQ (menu->infoWindow->textPosition, juce::Point<int> (370, 63));
+
+    click (MenuComponent::infoButton);
+    EXPECT_EQ (first, nullptr) << "the first window is replaced";
+    ASSERT_NE (menu->infoWindow, nullptr);
+
+    menu->infoWindow->closeButtonPressed();
+    EXPECT_EQ (menu->infoWindow, nullptr);
+
+    click (MenuComponent::infoButton);
+    EXPECT_NE (menu->infoWindow, nullptr) << "reopening builds a new window";
+}
+
+TEST_F (MenuCommands, ARenameInTheLabelIsOnlyStagedForTheNextSave)
+{
+    openWithLibrary();
+    select ("Alpha.preset");
+    const auto filesBefore = environment.root.findChildFiles (juce::File::findFiles, true).size();
+
+    menu->presetLabel->label.setText ("Renamed", juce::sendNotificationSync);
+
+    EXPECT_EQ (shownName(), "Renamed");
+    EXPECT_EQ (manager().pendingPreset["name"].toString(), "Renamed");
+    EXPECT_EQ (manager().currentPreset["name"].toString(), "Alpha.preset");
+    EXPECT_EQ (environment.root.findChildFiles (juce::File::findFiles, true).size(), filesBefore);
+
+    click (MenuComponent::nextButton);
+    EXPECT_EQ (shownName(), "Beta") << "the next refresh shows the current preset's file name again";
+    EXPECT_FALSE (manager().pendingPreset.isValid());
+}
