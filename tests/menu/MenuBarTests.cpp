@@ -187,6 +187,7 @@ TEST_F (MenuBar, ARestoredStateSelectsTheIndexedPresetThatItsPathNamesAtTheNextT
 {
     openWithTwoUserPresets();
     ASSERT_EQ (shownName(), "Alpha");
+    EXPECT_EQ (menu->getTimerInterval(), 100) << "a restore shows within 100 ms";
 
     const auto betaPath = environment.userFolder().getChildFile ("Beta.preset").getFullPathName();
 
