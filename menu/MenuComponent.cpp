@@ -297,18 +297,21 @@ void MenuComponent::askToDeleteCurrentPreset()
                         juce::MessageBoxIconType::NoIcon,
                         "Delete preset",
                         "Are you sure you want to delete the current preset?",
-                        [menu = juce::Component::SafePointer<MenuComponent> (this)] (int result)
+                        [menu = juce::Component::SafePointer<MenuComponent> (this),
+                         askedAbout = presetManager->currentPreset] (int result)
                         {
                             // The editor, and with it the menu bar, may have closed while
                             // the question was open: the answer is then dropped.
                             if (menu != nullptr)
-                                menu->confirmDeleteResult (result);
+                                menu->confirmDeleteResult (result, askedAbout);
                         } });
 }
 
-void MenuComponent::confirmDeleteResult (int result)
+void MenuComponent::confirmDeleteResult (int result, const juce::ValueTree& askedAbout)
 {
-    if (result == 0)
+    // A state restore may have made another preset current while the question was
+    // open; "yes" only ever deletes the preset the user was asked about.
+    if (result == 0 || presetManager->currentPreset != askedAbout)
         return;
 
     presetManager->deleteCurrentPreset();

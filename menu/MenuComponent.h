@@ -66,7 +66,7 @@ public:
     */
     void loadPresetChosen (const juce::File& chosen);
     void savePresetChosen (const juce::File& chosen);
-    void confirmDeleteResult (int result);
+    void confirmDeleteResult (int result, const juce::ValueTree& askedAbout);
     void infoWindowClosed();
 
     std::unique_ptr<juce::ImageComponent> background;

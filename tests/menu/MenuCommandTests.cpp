@@ -252,6 +252,19 @@ TEST_F (MenuCommands, AnAnswerThatArrivesAfterTheBarHasClosedDeletesNothing)
     EXPECT_TRUE (environment.userFolder().getChildFile ("Beta.preset").existsAsFile());
 }
 
+TEST_F (MenuCommands, AYesAfterAnotherPresetBecameCurrentDeletesNothing)
+{
+    openWithLibrary();
+    select ("Beta.preset");
+    click (MenuComponent::deleteButton);
+    ASSERT_EQ (desktop.questions.size(), 1u);
+
+    select ("Bright.preset");
+    desktop.questions[0].onResult (1);
+
+    EXPECT_TRUE (environment.userFolder().getChildFile ("Beta.preset").existsAsFile());
+}
+
 TEST_F (MenuCommands, TheHomeAndManualsButtonsOpenTheMakersPages)
 {
     open();
