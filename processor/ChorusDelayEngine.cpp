@@ -231,42 +231,52 @@ void ChorusDelayEngine::process (juce::AudioBuffer<float>& buffer)
     auto* right = buffer.getWritePointer (numChannels - 1);
 
     if (isOn ("chorus_SerPar"))
+        processInParallel (buffer, left, right);
+    else
+        processInSeries (buffer, left, right);
+}
+
+void ChorusDelayEngine::processInParallel (juce::AudioBuffer<float>& buffer, float* left, float* right)
+{
+    // Both always run, so their lines, ramps and LFOs keep moving whatever is heard.
+    processChorus (left, right, left, right, false);
+    processDelays (left, right, left, right, false);
+
+    parallelRoute = 1 + (chorusMuted ? 0 : 1) + (activeLines != 0 ? 2 : 0);
+
+    const auto* chorusLeft = chorusOutputBuffer.getReadPointer (0);
+    const auto* chorusRight = chorusOutputBuffer.getReadPointer (1);
+    const auto* delayLeft = delayOutputBuffer.getReadPointer (0);
+    const auto* delayRight = delayOutputBuffer.getReadPointer (1);
+
+    for (int i = 0; i < maximumBlockSize; ++i)
     {
-        processChorus (left, right, left, right, false);
-        processDelays (left, right, left, right, false);
-
-        parallelRoute = 1 + (chorusMuted ? 0 : 1) + (activeLines != 0 ? 2 : 0);
-
-        const auto* chorusLeft = chorusOutputBuffer.getReadPointer (0);
-        const auto* chorusRight = chorusOutputBuffer.getReadPointer (1);
-        const auto* delayLeft = delayOutputBuffer.getReadPointer (0);
-        const auto* delayRight = delayOutputBuffer.getReadPointer (1);
-
-        for (int i = 0; i < maximumBlockSize; ++i)
+        switch (parallelRoute)
         {
-            switch (parallelRoute)
-            {
-                case 2:
-                    left[i] = chorusLeft[i];
-                    right[i] = chorusRight[i];
-                    break;
-                case 3:
-                    left[i] = delayLeft[i];
-                    right[i] = delayRight[i];
-                    break;
-                case 4:
-                    left[i] = (delayLeft[i] + chorusLeft[i]) * 0.5f;
-                    right[i] = (chorusRight[i] + delayRight[i]) * 0.5f;
-                    break;
-                default:
-                    break;
-            }
+            case 2:
+                left[i] = chorusLeft[i];
+                right[i] = chorusRight[i];
+                break;
+            case 3:
+                left[i] = delayLeft[i];
+                right[i] = delayRight[i];
+                break;
+            case 4:
+                left[i] = (delayLeft[i] + chorusLeft[i]) * 0.5f;
+                right[i] = (chorusRight[i] + delayRight[i]) * 0.5f;
+                break;
+            default:
+                break;
         }
-
-        buffer.applyGain (parallelTrims[parallelRoute - 1]);
-        return;
     }
 
+    buffer.applyGain (parallelTrims[parallelRoute - 1]);
+}
+
+void ChorusDelayEngine::processInSeries (juce::AudioBuffer<float>& buffer, float* left, float* right)
+{
+    // A muted chorus or a pair of muted lines is skipped entirely: it keeps its lines,
+    // ramps, LFOs, filters and period counters as they are and resumes from them.
     const auto runChorus = [&]
     {
         if (chorusMuted)

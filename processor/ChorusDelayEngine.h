@@ -87,6 +87,9 @@ public:
     const float writeGain = 0.9f;
 
 private:
+    void processInParallel (juce::AudioBuffer<float>& buffer, float* left, float* right);
+    void processInSeries (juce::AudioBuffer<float>& buffer, float* left, float* right);
+
     float readRawValue (const char* parameterID) const;
     int readInt (const char* parameterID) const;
     bool isOn (const char* parameterID) const;
