@@ -1,5 +1,6 @@
 #include "processor/PluginAudioProcessor.h"
 
+#include "editor/PluginAudioProcessorEditor.h"
 #include "processor/AppDataFolders.h"
 #include "processor/PresetManager.h"
 
@@ -185,7 +186,7 @@ bool PluginAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginAudioProcessorEditor (*this, &valueTreeState);
 }
 
 bool PluginAudioProcessor::hasEditor() const { return true; }
