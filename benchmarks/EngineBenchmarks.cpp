@@ -20,18 +20,21 @@ constexpr int blockSize = 512;
 constexpr int repetitions = 5;
 
 const char* const stockLabel = "JUCE stock chain";
-const char* const fastestName = "fastest";
+const char* const minimumName = "min";
 
-double fastest (const std::vector<double>& times)
+double minimum (const std::vector<double>& values)
 {
-    return *std::min_element (times.begin(), times.end());
+    return *std::min_element (values.begin(), values.end());
 }
 
+/** Five repetitions each, reported as their mean, median, deviation and minimum; the
+    closing table uses the minimum time, the repetition least disturbed by other work.
+*/
 benchmark::internal::Benchmark* withRepetitions (benchmark::internal::Benchmark* benchmark)
 {
     return benchmark->Unit (benchmark::kMicrosecond)
                     ->Repetitions (repetitions)
-                    ->ComputeStatistics (fastestName, fastest)
+                    ->ComputeStatistics (minimumName, minimum)
                     ->DisplayAggregatesOnly (true);
 }
 
@@ -174,8 +177,8 @@ void stockChain (benchmark::State& state)
     reportRealTimeFactor (state);
 }
 
-/** Prints the usual console report and keeps each benchmark's fastest repetition (the
-    one least disturbed by other work on the machine) for the closing table of ratios.
+/** Prints the usual console report and keeps each benchmark's fastest repetition for the
+    closing table of ratios.
 */
 struct RatioReporter : benchmark::ConsoleReporter
 {
@@ -184,7 +187,7 @@ struct RatioReporter : benchmark::ConsoleReporter
         ConsoleReporter::ReportRuns (runs);
 
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == fastestName)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == minimumName)
                 fastestTimes[run.report_label] = run.GetAdjustedCPUTime();
     }
 
