@@ -66,7 +66,7 @@ constexpr float linkButtonAt (int i)
 }
 
 // Fractions of the whole window, menu bar included, in the order of the children.
-constexpr RelativeBounds childLayout[] = {
+constexpr RelativeBounds childLayout[PluginAudioProcessorEditor::childCount] = {
     { 0.01f, 0.415f, bigKnobWidth, bigKnobHeight },
     { 0.912f, 0.5625f, bigKnobWidth, bigKnobHeight },
     { 0.0975f, 0.2f, 0.25f, 0.705f },
@@ -154,7 +154,7 @@ void PluginAudioProcessorEditor::createChildren()
     delayEditor2 = std::make_unique<DelayEditor> (valueTreeState, "2");
 }
 
-std::array<juce::Component*, 14> PluginAudioProcessorEditor::children() const
+std::array<juce::Component*, PluginAudioProcessorEditor::childCount> PluginAudioProcessorEditor::children() const
 {
     return { gainInputKnob.get(), gainOutputKnob.get(), chorusEditor.get(), delayEditor1.get(),
              linkTimeButton.get(), linkRepeatButton.get(), linkPanButton.get(), linkMixButton.get(),

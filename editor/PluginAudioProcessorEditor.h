@@ -15,9 +15,9 @@
 
 /** The plug-in's editor window: the maker's menu bar on top and, over the background
     picture below it, the gain and filter knobs, the chorus panel, the two delay panels,
-    the link toggles and the mode buttons.
-    It couples the two delay lines and the mode buttons, and its timer animates the
-    chorus display, completes delay-time copies and refreshes the delay readouts.
+    the link toggles and the mode buttons. It couples the two delay lines and the mode
+    buttons; its timer animates the chorus display, completes delay-time copies and
+    refreshes the delay readouts.
 */
 class PluginAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::Timer
@@ -33,6 +33,9 @@ public:
         timeSync,
         linkKindCount
     };
+
+    static constexpr int lineCount = 2;
+    static constexpr size_t childCount = 14;
 
     PluginAudioProcessorEditor (PluginAudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState* state);
     ~PluginAudioProcessorEditor() override;
@@ -82,7 +85,7 @@ public:
     static constexpr float modeButtonHeight = 0.22f;
 
     /** The last value of each linked knob seen by its value handler, line 1 then line 2. */
-    std::array<std::array<int, linkKindCount>, 2> lastValues {};
+    std::array<std::array<int, linkKindCount>, lineCount> lastValues {};
 
     /** Per kind: 0, or the line whose knob of that kind is being dragged. */
     std::array<int, linkKindCount> dragLine {};
@@ -99,8 +102,6 @@ public:
     std::unique_ptr<juce::Component> container;
 
 private:
-    static constexpr int lineCount = 2;
-
     DelayEditor& delayEditor (int line) const;
     juce::Slider& linkedSlider (int line, LinkKind kind) const;
     bool isOn (const char* parameterId) const;
@@ -108,7 +109,7 @@ private:
     bool timesLinked() const;
     bool isLinked (LinkKind kind) const;
 
-    std::array<juce::Component*, 14> children() const;
+    std::array<juce::Component*, childCount> children() const;
     void createChildren();
     void installHandlers();
     void installKnobHandlers (LinkKind kind, void (PluginAudioProcessorEditor::*valueHandler) (int));
