@@ -68,19 +68,6 @@ void operator delete (void* memory, std::size_t) noexcept { std::free (memory); 
 void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 #endif
 
-namespace
-{
-struct TempoPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo position;
-        position.setBpm (97.0);
-        return position;
-    }
-};
-} // namespace
-
 TEST (EngineAllocation, ProcessingAllocatesNothingInAnyModeRoutingOrMuteCombination)
 {
     constexpr int blockSize = 256;
@@ -88,7 +75,8 @@ TEST (EngineAllocation, ProcessingAllocatesNothingInAnyModeRoutingOrMuteCombinat
 
     engine_test::EngineRig rig;
     auto& processor = *rig.processor;
-    TempoPlayHead playHead;
+    engine_test::TempoPlayHead playHead;
+    playHead.tempo = 97.0;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (48000.0, blockSize);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -9,19 +10,6 @@ using engine_test::EngineRig;
 
 namespace
 {
-/** A host play head that reports a tempo chosen by the test. */
-struct TempoPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo position;
-        position.setBpm (tempo);
-        return position;
-    }
-
-    double tempo = 120.0;
-};
-
 struct ParameterRange
 {
     const char* id;
@@ -101,7 +89,7 @@ TEST (EngineRobustness, TenMinutesOfRandomAutomationOnFullScaleNoiseStayFiniteBo
 
     EngineRig rig;
     auto& processor = *rig.processor;
-    TempoPlayHead playHead;
+    engine_test::TempoPlayHead playHead;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (sampleRate, 512);
 

@@ -4,7 +4,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -118,8 +117,16 @@ inline std::vector<std::vector<float>> noise (int numChannels, int numSamples, j
     return signal;
 }
 
-inline bool isSubnormal (float value)
+/** A host play head that reports the tempo a test chooses. */
+struct TempoPlayHead : juce::AudioPlayHead
 {
-    return std::fpclassify (value) == FP_SUBNORMAL;
-}
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setBpm (tempo);
+        return position;
+    }
+
+    double tempo = 120.0;
+};
 } // namespace engine_test
