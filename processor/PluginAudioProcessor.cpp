@@ -6,7 +6,7 @@
 
 namespace
 {
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -18,7 +18,7 @@ struct ParameterSpec
 
 // Host order: the host numbers the parameters 0 to 33 in this order, and the IDs are
 // the keys of the stored state, so neither may ever change.
-constexpr ParameterSpec parameterTable[] = {
+constexpr ParameterDefinition parameterTable[] = {
     { "gain_Input",      "Gain_Input",      false,   0, 100,  50 },
     { "gain_Output",     "Gain_Output",     false,   0, 100,  50 },
     { "chorus_Rate",     "Chorus_Rate",     false,   0, 100,  50 },

@@ -8,7 +8,9 @@
 #include <memory>
 
 /** Points both application-data bases at a fresh temporary folder for the lifetime
-    of the object, so that no test reads or writes the real preset library.
+    of the object, so that no test reads or writes the real preset library, and the
+    update check at a closed loopback port, so that an editor opened by a test never
+    reaches beyond this machine.
 */
 class TemporaryAppData
 {
@@ -21,12 +23,14 @@ public:
         root.getChildFile ("user").createDirectory();
         setenv ("VORQ_COMMON_APPDATA", root.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
         setenv ("VORQ_USER_APPDATA", root.getChildFile ("user").getFullPathName().toRawUTF8(), 1);
+        setenv ("VORQ_UPDATE_URL", "http://127.0.0.1:9/", 1);
     }
 
     ~TemporaryAppData()
     {
         unsetenv ("VORQ_COMMON_APPDATA");
         unsetenv ("VORQ_USER_APPDATA");
+        unsetenv ("VORQ_UPDATE_URL");
         root.deleteRecursively();
     }
 
