@@ -2,12 +2,6 @@
 
 namespace
 {
-enum ToggleType
-{
-    syncToggle = 1,
-    muteToggle = 2
-};
-
 constexpr float displayX = 0.035f;
 constexpr float displayY = 0.02f;
 constexpr float displayWidth = 0.93f;
@@ -33,9 +27,9 @@ ChorusEditor::ChorusEditor (juce::AudioProcessorValueTreeState* state)
     addAndMakeVisible (*toneFader);
     mixFader = std::make_unique<VerticalSlider> (valueTreeState, "chorus_Mix");
     addAndMakeVisible (*mixFader);
-    syncButton = std::make_unique<ToggleButton> (syncToggle, valueTreeState, "chorus_Sync");
+    syncButton = std::make_unique<ToggleButton> (ToggleButton::syncType, valueTreeState, "chorus_Sync");
     addAndMakeVisible (*syncButton);
-    muteButton = std::make_unique<ToggleButton> (muteToggle, valueTreeState, "chorus_Mute");
+    muteButton = std::make_unique<ToggleButton> (ToggleButton::muteType, valueTreeState, "chorus_Mute");
     addAndMakeVisible (*muteButton);
     serParSwitch = std::make_unique<ToggleSlider> (valueTreeState, "chorus_SerPar");
     addAndMakeVisible (*serParSwitch);

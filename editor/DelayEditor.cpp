@@ -2,12 +2,6 @@
 
 namespace
 {
-enum ToggleType
-{
-    syncToggle = 1,
-    muteToggle = 2
-};
-
 constexpr float syncButtonY = 0.2f;
 constexpr float muteButtonY = 0.55f;
 constexpr float displayX = 0.6225f;
@@ -38,9 +32,9 @@ DelayEditor::DelayEditor (juce::AudioProcessorValueTreeState* state, const juce:
     mixKnob = std::make_unique<KnobSliderSmall> (valueTreeState, "delay_Mix" + suffix);
     addAndMakeVisible (*mixKnob);
 
-    syncButton = std::make_unique<ToggleButton> (syncToggle, valueTreeState, "delay_Sync" + suffix);
+    syncButton = std::make_unique<ToggleButton> (ToggleButton::syncType, valueTreeState, "delay_Sync" + suffix);
     addAndMakeVisible (*syncButton);
-    muteButton = std::make_unique<ToggleButton> (muteToggle, valueTreeState, "delay_Mute" + suffix);
+    muteButton = std::make_unique<ToggleButton> (ToggleButton::muteType, valueTreeState, "delay_Mute" + suffix);
     addAndMakeVisible (*muteButton);
 
     muteButton->button->onClick = [this] { muteClicked(); };

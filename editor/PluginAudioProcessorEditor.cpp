@@ -4,11 +4,6 @@
 
 namespace
 {
-enum ToggleType
-{
-    linkToggle = 3
-};
-
 enum DelayMode
 {
     stereoMode = 1,
@@ -142,10 +137,10 @@ void PluginAudioProcessorEditor::createChildren()
     gainOutputKnob = std::make_unique<KnobSliderBig> (valueTreeState, "gain_Output");
     chorusEditor = std::make_unique<ChorusEditor> (valueTreeState);
     delayEditor1 = std::make_unique<DelayEditor> (valueTreeState, "1");
-    linkTimeButton = std::make_unique<ToggleButton> (linkToggle, valueTreeState, "link_Time");
-    linkRepeatButton = std::make_unique<ToggleButton> (linkToggle, valueTreeState, "link_Repeat");
-    linkPanButton = std::make_unique<ToggleButton> (linkToggle, valueTreeState, "link_Pan");
-    linkMixButton = std::make_unique<ToggleButton> (linkToggle, valueTreeState, "link_Mix");
+    linkTimeButton = std::make_unique<ToggleButton> (ToggleButton::linkType, valueTreeState, "link_Time");
+    linkRepeatButton = std::make_unique<ToggleButton> (ToggleButton::linkType, valueTreeState, "link_Repeat");
+    linkPanButton = std::make_unique<ToggleButton> (ToggleButton::linkType, valueTreeState, "link_Pan");
+    linkMixButton = std::make_unique<ToggleButton> (ToggleButton::linkType, valueTreeState, "link_Mix");
     modeLinkButton = std::make_unique<ModeButton> (valueTreeState, "mode_Link");
     modeStereoButton = std::make_unique<ModeButton> (valueTreeState, "mode_Stereo");
     modePingpongButton = std::make_unique<ModeButton> (valueTreeState, "mode_Pingpong");

@@ -5,13 +5,6 @@
 
 namespace
 {
-enum ButtonType
-{
-    syncType = 1,
-    muteType = 2,
-    linkType = 3
-};
-
 constexpr float opaque = 1.0f;
 } // namespace
 

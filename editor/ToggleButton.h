@@ -13,6 +13,14 @@ class ToggleButton : public juce::Component,
                      public juce::Button::Listener
 {
 public:
+    /** The types whose caps light up; any other type stays unlit when on. */
+    enum Type
+    {
+        syncType = 1,
+        muteType = 2,
+        linkType = 3
+    };
+
     ToggleButton (int type, juce::AudioProcessorValueTreeState* valueTreeStateToUse, const juce::String& parameterId);
     ~ToggleButton() override;
 
