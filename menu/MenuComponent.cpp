@@ -2,7 +2,6 @@
 
 #include "menu/MakerSite.h"
 #include "menu/QuestionBox.h"
-#include "processor/MenuAudioProcessor.h"
 #include "processor/PresetManager.h"
 
 #include "VorqResources.h"
@@ -54,7 +53,6 @@ constexpr int numCategories = 3;
 const juce::Identifier presetType { "preset" };
 const juce::Identifier folderType { "presets" };
 const juce::Identifier nameProperty { "name" };
-const juce::Identifier pathProperty { "path" };
 
 constexpr const char* presetExtension = ".preset";
 constexpr const char* presetPattern = "*.preset";
@@ -179,18 +177,12 @@ void MenuComponent::timerCallback()
     if (! presetManager->stateRestored.load())
         return;
 
-    if (auto* processor = dynamic_cast<MenuAudioProcessor*> (presetManager->owner))
-    {
-        if (auto* state = processor->getValueTreeState())
-        {
-            const auto path = state->state[pathProperty].toString();
+    const auto path = presetManager->getRestoredPath();
 
-            if (const auto node = presetManager->findPresetByPath (presetManager->index, path); node.isValid())
-            {
-                presetManager->currentPreset = node;
-                refreshPresetDisplay (true);
-            }
-        }
+    if (const auto node = presetManager->findPresetByPath (presetManager->index, path); node.isValid())
+    {
+        presetManager->currentPreset = node;
+        refreshPresetDisplay (true);
     }
 
     presetManager->stateRestored.exchange (false);

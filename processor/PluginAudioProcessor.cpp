@@ -4,6 +4,8 @@
 #include "processor/AppDataFolders.h"
 #include "processor/PresetManager.h"
 
+#include <cmath>
+
 namespace
 {
 struct ParameterDefinition
@@ -81,6 +83,10 @@ bool hasReadableText (const void* data, int sizeInBytes)
 const juce::String gainInputId { "gain_Input" };
 const juce::String gainOutputId { "gain_Output" };
 const juce::String powerId { "power" };
+const juce::Identifier pathProperty { "path" };
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
 } // namespace
 
 PluginAudioProcessor::PluginAudioProcessor()
@@ -99,6 +105,9 @@ PluginAudioProcessor::PluginAudioProcessor()
     valueTreeState.addParameterListener (gainInputId, this);
     engine = std::make_unique<ChorusDelayEngine> (&valueTreeState);
     valueTreeState.addParameterListener (gainOutputId, this);
+
+    inputGainDecibels.store (decibelsOfParameter (gainInputId));
+    outputGainDecibels.store (decibelsOfParameter (gainOutputId));
 }
 
 PluginAudioProcessor::~PluginAudioProcessor() = default;
@@ -174,6 +183,9 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     engine->bpm = bpm;
 
+    inputGain.setGainDecibels (inputGainDecibels.load());
+    outputGain.setGainDecibels (outputGainDecibels.load());
+
     applyGain (inputGain, buffer);
     engine->process (buffer);
     applyGain (outputGain, buffer);
@@ -211,13 +223,50 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (const auto xml = hasReadableText (data, sizeInBytes) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
         xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
     {
-        auto restored = juce::ValueTree::fromXml (*xml);
+        auto restored = stateOwnedByThePlugin (*xml);
         keepParametersMissingFrom (restored);
         valueTreeState.replaceState (restored);
+        presetManager->publishRestoredPath (restored[pathProperty].toString());
         presetManager->stateRestored.exchange (true);
     }
 
     restoringState.exchange (false);
+}
+
+juce::ValueTree PluginAudioProcessor::stateOwnedByThePlugin (const juce::XmlElement& xml) const
+{
+    // A stored state comes from outside: only the root's "path" and the first PARAM of
+    // each known parameter are taken, so nothing foreign travels on into later saves,
+    // and a value that is no finite number never reaches a parameter (that PARAM counts
+    // as missing). Accepted values keep their text, so a restored blob saves unchanged.
+    juce::ValueTree restored (valueTreeState.state.getType());
+
+    if (xml.hasAttribute (pathProperty))
+        restored.setProperty (pathProperty, xml.getStringAttribute (pathProperty), nullptr);
+
+    for (const auto* param : xml.getChildWithTagNameIterator (paramType))
+    {
+        const auto id = param->getStringAttribute (idProperty);
+
+        if (valueTreeState.getParameter (id) == nullptr || restored.getChildWithProperty (idProperty, id).isValid())
+            continue;
+
+        juce::ValueTree child (paramType, { { idProperty, id } });
+
+        if (param->hasAttribute (valueProperty))
+        {
+            const auto text = param->getStringAttribute (valueProperty);
+
+            if (! std::isfinite ((float) text.getDoubleValue()))
+                continue;
+
+            child.setProperty (valueProperty, text, nullptr);
+        }
+
+        restored.appendChild (child, nullptr);
+    }
+
+    return restored;
 }
 
 void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
@@ -228,9 +277,9 @@ void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
     {
         const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
 
-        if (! restored.getChildWithProperty ("id", id).isValid())
-            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id },
-                                                              { "value", valueTreeState.getRawParameterValue (id)->load() } }),
+        if (! restored.getChildWithProperty (idProperty, id).isValid())
+            restored.appendChild (juce::ValueTree (paramType, { { idProperty, id },
+                                                                { valueProperty, valueTreeState.getRawParameterValue (id)->load() } }),
                                   nullptr);
     }
 }
@@ -261,16 +310,22 @@ juce::File PluginAudioProcessor::getUserPresetFolder()
 
 void PluginAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    // Any thread may call this while a block is processed: the gain stages take their
+    // new targets at the start of the next block.
     if (parameterID == gainInputId)
-        setGainFromParameter (inputGain, gainInputId);
+        inputGainDecibels.store (decibelsOfParameter (gainInputId));
     else if (parameterID == gainOutputId)
-        setGainFromParameter (outputGain, gainOutputId);
+        outputGainDecibels.store (decibelsOfParameter (gainOutputId));
+}
+
+float PluginAudioProcessor::decibelsOfParameter (const juce::String& parameterID) const
+{
+    return valueTreeState.getRawParameterValue (parameterID)->load() * decibelsPerStep + decibelsAtZero;
 }
 
 void PluginAudioProcessor::setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID)
 {
-    const auto value = valueTreeState.getRawParameterValue (parameterID)->load();
-    stage.setGainDecibels (value * decibelsPerStep + decibelsAtZero);
+    stage.setGainDecibels (decibelsOfParameter (parameterID));
 }
 
 void PluginAudioProcessor::applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer)

@@ -57,9 +57,14 @@ public:
     double currentSampleRate = 44100.0;
 
 private:
+    float decibelsOfParameter (const juce::String& parameterID) const;
     void setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID);
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
+    juce::ValueTree stateOwnedByThePlugin (const juce::XmlElement& xml) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
+
+    std::atomic<float> inputGainDecibels { 0.0f };
+    std::atomic<float> outputGainDecibels { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };

@@ -445,6 +445,7 @@ void PresetManager::loadPresetFile (const juce::String& path)
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
     processor->getValueTreeState()->state.setProperty (pathProperty, path, nullptr);
+    publishRestoredPath (path);
 }
 
 void PresetManager::deleteCurrentPreset()
@@ -462,6 +463,18 @@ void PresetManager::deleteCurrentPreset()
 
     loadIndex();
     selectDefaultPreset();
+}
+
+void PresetManager::publishRestoredPath (const juce::String& path)
+{
+    const juce::ScopedLock lock (restoredPathLock);
+    restoredPath = path;
+}
+
+juce::String PresetManager::getRestoredPath() const
+{
+    const juce::ScopedLock lock (restoredPathLock);
+    return restoredPath;
 }
 
 //==============================================================================

@@ -46,6 +46,13 @@ public:
 
     bool checkForUpdate() const;
 
+    /** The "path" of the state that the last replacement put in place. A host may
+        replace the state on any thread, so the menu bar reads this copy rather than
+        the state tree that such a replacement swaps.
+    */
+    void publishRestoredPath (const juce::String& path);
+    juce::String getRestoredPath() const;
+
     juce::String productCode;
     juce::AudioProcessor* owner = nullptr;
     int abSlot = 0;
@@ -63,6 +70,9 @@ public:
     std::atomic<bool> stateRestored { false };
 
 private:
+    juce::CriticalSection restoredPathLock;
+    juce::String restoredPath;
+
     juce::ValueTree scanFolderTree (const juce::File& folder, juce::StringArray& enclosingFolders);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -24,6 +24,11 @@ juce::MemoryBlock blobWithLengthField (int lengthField, const juce::String& xmlT
     return blob;
 }
 
+juce::String textOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
 class PluginStateTest : public ProcessorTest
 {
 protected:
@@ -243,5 +248,143 @@ TEST_F (PluginStateTest, HundredThousandCorruptedAndTruncatedBlobsNeverCrashAndA
     restore (original);
     EXPECT_EQ (currentBlob(), original) << "the processor still takes a good blob after all that";
     EXPECT_TRUE (processor->presetManager->stateRestored.load());
+}
+TEST_F (PluginStateTest, AValueThatIsNoFiniteNumberNeverReachesAParameter)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "power", "nan" },
+        { "chorus_Mute", "NaN" },
+        { "delay_Mute1", "inf" },
+        { "delay_Mix1", "-inf" },
+        { "gain_Input", "1e999" },
+        { "delay_Pan2", "-1e40" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + "=" + c.text);
+        setRawParameter (*processor, c.id, 1.0f);
+        setRawParameter (*processor, "delay_Filter", 40.0f);
+
+        restore (blobWithXml (juce::String ("<parametros><PARAM id=\"") + c.id + "\" value=\"" + c.text
+                              + "\"/><PARAM id=\"delay_Filter\" value=\"25\"/></parametros>"));
+
+        EXPECT_EQ (rawParameter (*processor, c.id), 1.0f) << "the parameter keeps its value";
+        EXPECT_EQ (rawParameter (*processor, "delay_Filter"), 25.0f) << "the rest of the state is restored";
+        EXPECT_TRUE (processor->presetManager->stateRestored.load());
+        EXPECT_FALSE (textOf (currentBlob()).containsIgnoreCase (c.text)) << "the host is never sent the value";
+    }
+}
+
+TEST_F (PluginStateTest, ARestoredStateKeepsOnlyWhatThePluginOwns)
+{
+    restore (blobWithXml ("<parametros path=\"/presets/A.preset\" colour=\"red\" path=\"/presets/B.preset\">"
+                          "<PARAM id=\"delay_Mix1\" value=\"10\" value=\"20\" note=\"x\"/>"
+                          "<PARAM id=\"delay_Mix2\" value=\"30\"/>"
+                          "<PARAM id=\"delay_Mix2\" value=\"40\"/>"
+                          "<PARAM id=\"no_such_parameter\" value=\"1\"/>"
+                          "<extra><PARAM id=\"chorus_Rate\" value=\"1\"/></extra>"
+                          "</parametros>"));
+
+    EXPECT_EQ (rawParameter (*processor, "delay_Mix1"), 10.0f) << "the first of two value attributes is used";
+    EXPECT_EQ (rawParameter (*processor, "delay_Mix2"), 30.0f) << "the first PARAM of an ID is used";
+    EXPECT_EQ (rawParameter (*processor, "chorus_Rate"), 50.0f) << "a PARAM outside the root's children is foreign";
+
+    const auto saved = currentBlob();
+    const auto text = textOf (saved);
+
+    for (const auto* foreign : { "colour", "note", "no_such_parameter", "extra", "B.preset" })
+        EXPECT_FALSE (text.contains (foreign)) << foreign << " travelled into the next save: " << text;
+
+    EXPECT_EQ (processor->valueTreeState.state["path"].toString(), "/presets/A.preset");
+    EXPECT_EQ (processor->valueTreeState.state.getNumChildren(), 34);
+    EXPECT_EQ (processor->valueTreeState.state.getNumProperties(), 1);
+
+    restore (saved);
+    EXPECT_EQ (currentBlob(), saved) << "saving and reloading changes no value";
+}
+
+TEST_F (PluginStateTest, ARootTagInOtherLetterCaseIsSavedAgainAsThePluginsOwn)
+{
+    restore (blobWithXml ("<PARAMETROS><PARAM id=\"delay_Filter\" value=\"25\"/></PARAMETROS>"));
+
+    EXPECT_TRUE (textOf (currentBlob()).contains ("<parametros>"));
+    EXPECT_EQ (rawParameter (*processor, "delay_Filter"), 25.0f);
+}
+
+TEST_F (PluginStateTest, MutatedStatesAreRefusedWholeOrAcceptedWithFiniteValuesInRangeThatSaveStably)
+{
+    setRawParameter (*processor, "delay_Mix1", 77.0f);
+    const auto valid = currentBlob();
+    const auto validText = textOf (valid);
+
+    const char* const values[] = { "nan", "-inf", "inf", "1e39", "-1e39", "1e999", "abc", "", " 12", "7.5",
+                                   "-300", "300", "0x10", "1e-45", "-0", "12abc" };
+    const char* const inserts[] = { "<PARAM id=\"delay_Mix1\" value=\"3\"/>", "<junk a=\"1\"/>", " value=\"9\"",
+                                    " path=\"/p.preset\"", "<PARAM id=\"power\"/>", "&amp;", "<![CDATA[x]]>", "<!-- c -->" };
+    std::mt19937 generator (121226);
+    const auto pick = [&generator] (int count) { return (int) (generator() % (unsigned) count); };
+    int accepted = 0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto text = validText;
+
+        for (int edits = 1 + pick (3); --edits >= 0;)
+        {
+            const auto at = pick (text.length() + 1);
+
+            switch (pick (4))
+            {
+                case 0:
+                {
+                    const auto valueAt = text.indexOf (pick (text.length()), "value=\"");
+
+                    if (valueAt >= 0)
+                    {
+                        const auto start = valueAt + 7;
+                        text = text.replaceSection (start, text.indexOfChar (start, '"') - start, values[pick ((int) std::size (values))]);
+                    }
+                    break;
+                }
+                case 1: text = text.substring (0, at) + inserts[pick ((int) std::size (inserts))] + text.substring (at); break;
+                case 2: text = text.replaceSection (at, 1 + pick (4), {}); break;
+                default: text = text.replaceSection (at, 0, juce::String::charToString ((juce::juce_wchar) (32 + pick (95)))); break;
+            }
+        }
+
+        const auto before = currentBlob();
+        processor->presetManager->stateRestored = false;
+        restore (blobWithXml (text));
+
+        if (! processor->presetManager->stateRestored.load())
+        {
+            ASSERT_EQ (currentBlob(), before) << "a refused state leaves the state untouched: " << text;
+            continue;
+        }
+
+        ++accepted;
+
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+            const auto raw = rawParameter (*processor, ranged.paramID);
+            ASSERT_TRUE (std::isfinite (raw)) << ranged.paramID << " after " << text;
+            ASSERT_GE (raw, ranged.getNormalisableRange().start) << ranged.paramID << " after " << text;
+            ASSERT_LE (raw, ranged.getNormalisableRange().end) << ranged.paramID << " after " << text;
+        }
+
+        const auto saved = currentBlob();
+        restore (saved);
+        ASSERT_EQ (currentBlob(), saved) << "get, set, get gives the same bytes after " << text;
+    }
+
+    EXPECT_GT (accepted, 300) << "the mutations reach the accepted path often enough to mean something";
 }
 } // namespace
