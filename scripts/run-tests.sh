@@ -7,11 +7,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
 
-if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-    # Started with sudo: build and test as the user who ran it, so that build/ stays theirs.
-    exec sudo -H -u "$SUDO_USER" bash scripts/run-tests.sh
-fi
-
 build_dir=build/tests
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DVORQ_SANITIZE=ON -DVORQ_BUILD_TESTS=ON
 cmake --build "$build_dir" --parallel "$(nproc)"
