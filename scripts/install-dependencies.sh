@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing VORQ need, skipping those
-# already present. Runs apt-get as root, or through sudo for another user.
+# Installs the Debian packages that building and testing VORQ need. Nothing is elevated
+# when every package is present; otherwise apt-get runs directly as root, or through
+# sudo for any other user.
 set -euo pipefail
 
 packages=(juce-modules-source juce-tools cmake g++ make pkg-config libgtest-dev libgmock-dev
@@ -15,8 +16,18 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null; then
+    as_root=(sudo)
+else
+    echo "VORQ needs Debian packages that are not installed: ${missing[*]}" >&2
+    echo "This user is not root and sudo is not available. Install them as root with" >&2
+    echo "    apt-get install ${missing[*]}" >&2
+    echo "and run this command again." >&2
+    exit 1
+fi
 
+echo "Installing the missing packages: ${missing[*]}"
 "${as_root[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

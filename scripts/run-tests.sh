@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the plug-in and every test with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs all tests under a virtual X display.
+# and UndefinedBehaviorSanitizer, and runs all tests under a virtual X display. Run it
+# as yourself: it asks sudo only to install missing packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
