@@ -106,6 +106,9 @@ MenuComponent::MenuComponent (PresetManager* manager)
 MenuComponent::~MenuComponent()
 {
     presetManager->stateRestored.exchange (false);
+
+    // An open preset list would outlive the look-and-feel it is drawn with.
+    juce::PopupMenu::dismissAllActiveMenus();
     presetMenu->setLookAndFeel (nullptr);
 }
 
@@ -264,7 +267,8 @@ void MenuComponent::loadPresetChosen (const juce::File& chosen)
 void MenuComponent::launchSaveChooser()
 {
     chooser = std::make_unique<juce::FileChooser> ("Save preset file", prepareStartFolder(), presetPattern, true);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this] (const juce::FileChooser& finished) { savePresetChosen (finished.getResult()); });
 }
 
@@ -370,7 +374,8 @@ void MenuComponent::refreshPresetDisplay (bool updateLabel)
 
         presetLabel->presetNumber = current == presetManager->findDefaultPreset() ? 0 : position;
         presetLabel->isFactory = presetManager->getCategoryOf (current) == 0;
-        presetLabel->text = presetManager->getPresetPath (current).getFileNameWithoutExtension();
+        presetLabel->text = current.isValid() ? presetManager->getPresetPath (current).getFileNameWithoutExtension()
+                                              : juce::String();
         presetLabel->label.setText (presetLabel->text, juce::dontSendNotification);
         presetLabel->repaint();
     }
@@ -432,6 +437,7 @@ void MenuComponent::showPresetMenu()
 
     presetMenu->showMenuAsync (juce::PopupMenu::Options()
                                    .withTargetComponent (presetLabel.get())
+                                   .withDeletionCheck (*this)
                                    .withItemThatMustBeVisible (0)
                                    .withMinimumWidth (presetLabel->getWidth())
                                    .withStandardItemHeight (presetMenuItemHeight));

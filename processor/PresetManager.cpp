@@ -460,6 +460,10 @@ void PresetManager::deleteCurrentPreset()
     if (auto parent = currentPreset.getParent(); parent.isValid())
         parent.removeChild (currentPreset, nullptr);
 
+    // A deleted preset never stays current: in a library without a default preset the
+    // selection below finds nothing, and then no preset is current.
+    currentPreset = {};
+
     loadIndex();
     selectDefaultPreset();
 }
