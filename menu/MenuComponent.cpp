@@ -97,14 +97,25 @@ MenuComponent::MenuComponent (PresetManager* manager)
 
     setSize (strip.getWidth() / 2, strip.getHeight() / 2);
 
-    if (presetManager->checkForUpdate())
-        showUpdateNotice();
+    updateCheck = presetManager->updateChecker.startCheck (
+        [menu = juce::Component::SafePointer<MenuComponent> (this)] (bool newerVersionExists)
+        {
+            if (newerVersionExists)
+                juce::MessageManager::callAsync ([menu]
+                {
+                    // The editor, and with it the menu bar, may have closed while the
+                    // answer was on its way: it is then dropped.
+                    if (menu != nullptr)
+                        menu->showUpdateNotice();
+                });
+        });
 
     startTimer (timerPeriodMilliseconds);
 }
 
 MenuComponent::~MenuComponent()
 {
+    presetManager->updateChecker.cancel (updateCheck);
     presetManager->stateRestored.exchange (false);
 
     // An open preset list would outlive the look-and-feel it is drawn with.
