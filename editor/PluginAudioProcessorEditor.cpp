@@ -47,6 +47,9 @@ struct RelativeBounds
     float x, y, width, height;
 };
 
+constexpr int nominalWidth = 1163;
+constexpr int nominalHeight = 516;
+
 constexpr float bigKnobScale = 1.3f;
 constexpr float bigKnobWidth = PluginAudioProcessorEditor::knobWidth * bigKnobScale;
 constexpr float bigKnobHeight = PluginAudioProcessorEditor::knobHeight * bigKnobScale;
@@ -117,8 +120,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& pr
     container->addAndMakeVisible (*menuBar);
     addAndMakeVisible (*container);
 
-    editorWidth = backgroundImage.getWidth() / 2;
-    editorHeight = backgroundImage.getHeight() / 2 + menuBar->getHeight();
+    // A picture that could not be decoded leaves the window at its nominal size.
+    editorWidth = backgroundImage.isValid() ? backgroundImage.getWidth() / 2 : nominalWidth;
+    editorHeight = backgroundImage.isValid() ? backgroundImage.getHeight() / 2 + menuBar->getHeight() : nominalHeight;
     container->setBounds (0, 0, editorWidth, editorHeight);
 
     setSize (editorWidth, editorHeight);

@@ -47,8 +47,9 @@ public:
     bool isFactory = false;
 
     static constexpr int maximumNameLength = 20;
+    // No W in either case: the seven-segment face cannot show it.
     static constexpr const char* nameCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890";
+        "ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvxyz1234567890";
 
 private:
     void styleEditor();

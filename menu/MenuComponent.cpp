@@ -95,15 +95,29 @@ MenuComponent::MenuComponent (PresetManager* manager)
 
     setSize (strip.getWidth() / 2, strip.getHeight() / 2);
 
-    if (presetManager->checkForUpdate())
-        showUpdateNotice();
+    updateCheck = presetManager->updateChecker.startCheck (
+        [menu = juce::Component::SafePointer<MenuComponent> (this)] (bool newerVersionExists)
+        {
+            if (newerVersionExists)
+                juce::MessageManager::callAsync ([menu]
+                {
+                    // The editor, and with it the menu bar, may have closed while the
+                    // answer was on its way: it is then dropped.
+                    if (menu != nullptr)
+                        menu->showUpdateNotice();
+                });
+        });
 
     startTimer (timerPeriodMilliseconds);
 }
 
 MenuComponent::~MenuComponent()
 {
+    presetManager->updateChecker.cancel (updateCheck);
     presetManager->stateRestored.exchange (false);
+
+    // An open preset list would outlive the look-and-feel it is drawn with.
+    juce::PopupMenu::dismissAllActiveMenus();
     presetMenu->setLookAndFeel (nullptr);
 }
 
@@ -256,7 +270,8 @@ void MenuComponent::loadPresetChosen (const juce::File& chosen)
 void MenuComponent::launchSaveChooser()
 {
     chooser = std::make_unique<juce::FileChooser> ("Save preset file", prepareStartFolder(), presetPattern, true);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this] (const juce::FileChooser& finished) { savePresetChosen (finished.getResult()); });
 }
 
@@ -362,7 +377,8 @@ void MenuComponent::refreshPresetDisplay (bool updateLabel)
 
         presetLabel->presetNumber = current == presetManager->findDefaultPreset() ? 0 : position;
         presetLabel->isFactory = presetManager->getCategoryOf (current) == 0;
-        presetLabel->text = presetManager->getPresetPath (current).getFileNameWithoutExtension();
+        presetLabel->text = current.isValid() ? presetManager->getPresetPath (current).getFileNameWithoutExtension()
+                                              : juce::String();
         presetLabel->label.setText (presetLabel->text, juce::dontSendNotification);
         presetLabel->repaint();
     }
@@ -424,6 +440,7 @@ void MenuComponent::showPresetMenu()
 
     presetMenu->showMenuAsync (juce::PopupMenu::Options()
                                    .withTargetComponent (presetLabel.get())
+                                   .withDeletionCheck (*this)
                                    .withItemThatMustBeVisible (0)
                                    .withMinimumWidth (presetLabel->getWidth())
                                    .withStandardItemHeight (presetMenuItemHeight));

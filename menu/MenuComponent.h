@@ -93,6 +93,9 @@ private:
     void compareSlotClicked (int slot);
     void copyStateToOtherSlot();
 
+    /** The number of this menu bar's update check, which its closing abandons. */
+    int updateCheck = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuComponent)
 };
 } // namespace quendal

@@ -2,7 +2,6 @@
 
 #include "processor/MenuAudioProcessor.h"
 #include "processor/PresetNameComparator.h"
-#include "processor/UpdateEndpoint.h"
 
 #include <filesystem>
 
@@ -20,7 +19,6 @@ constexpr const char* indexFileName = "files.xml";
 constexpr const char* presetsFolderName = "Presets";
 constexpr const char* presetExtension = ".preset";
 constexpr const char* placeholderName = "Unnamed.preset";
-constexpr const char* updateRequestHeader = "Content-Type: application/json; charset=utf-8";
 
 constexpr int numCategories = 3;
 constexpr int userCategory = 2;
@@ -96,7 +94,8 @@ PresetManager::PresetManager (juce::AudioProcessor* ownerProcessor,
       dataFolder (std::move (productDataFolder)),
       userPresetFolder (std::move (userPresets)),
       title (std::move (productTitle)),
-      valueTreeState (state)
+      valueTreeState (state),
+      updateChecker (productCode)
 {
     loadIndex();
 }
@@ -461,6 +460,10 @@ void PresetManager::deleteCurrentPreset()
     if (auto parent = currentPreset.getParent(); parent.isValid())
         parent.removeChild (currentPreset, nullptr);
 
+    // A deleted preset never stays current: in a library without a default preset the
+    // selection below finds nothing, and then no preset is current.
+    currentPreset = {};
+
     loadIndex();
     selectDefaultPreset();
 }
@@ -475,22 +478,5 @@ juce::String PresetManager::getRestoredPath() const
 {
     const juce::ScopedLock lock (restoredPathLock);
     return restoredPath;
-}
-
-//==============================================================================
-bool PresetManager::checkForUpdate() const
-{
-    auto* request = new juce::DynamicObject();
-    request->setProperty ("code", productCode);
-    request->setProperty ("version", JucePlugin_VersionString);
-
-    const auto body = juce::JSON::toString (juce::var (request));
-    const auto address = UpdateEndpoint::getAddress().withPOSTData (body);
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                             .withExtraHeaders (updateRequestHeader)
-                             .withConnectionTimeoutMs (UpdateEndpoint::timeoutMilliseconds.load());
-
-    const auto reply = address.createInputStream (options);
-    return reply != nullptr && reply->readString() == "true";
 }
 } // namespace quendal

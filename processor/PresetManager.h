@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/UpdateChecker.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -8,8 +10,9 @@ namespace quendal
 {
 /** The preset library of one processor and the two snapshots of the A/B compare: it
     keeps the index of the factory, artist and user preset folders in step with the disk
-    and with "files.xml", selects, loads, saves and deletes presets, and asks the maker
-    whether a newer version exists. It runs on the message thread only.
+    and with "files.xml", selects, loads, saves and deletes presets, and owns the check
+    whether the maker has a newer version. It runs on the message thread only; the check
+    runs on a thread of its own.
 */
 class PresetManager
 {
@@ -44,8 +47,6 @@ public:
     void loadPresetFile (const juce::String& path);
     void deleteCurrentPreset();
 
-    bool checkForUpdate() const;
-
     /** The "path" of the state that the last replacement put in place. A host may
         replace the state on any thread, so the menu bar reads this copy rather than
         the state tree that such a replacement swaps.
@@ -68,6 +69,7 @@ public:
     juce::String powerParameterId;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     std::atomic<bool> stateRestored { false };
+    UpdateChecker updateChecker;
 
 private:
     juce::CriticalSection restoredPathLock;

@@ -1,5 +1,7 @@
 #include "EditorWindowTestSupport.h"
 
+#include <vector>
+
 namespace
 {
 struct Placement
@@ -87,6 +89,22 @@ TEST_F (EditorWindowTest, TheMenuBarSpansTheTopAndThePictureFillsTheRestAtHalfIt
     EXPECT_EQ (editor->menuBar->getBounds(), juce::Rectangle<int> (0, 0, 1163, 49));
     EXPECT_EQ (editor->backgroundImage.getWidth(), 2326);
     EXPECT_EQ (editor->backgroundImage.getHeight(), 934);
+    EXPECT_EQ (editor->backgroundComponent.getBounds(), juce::Rectangle<int> (0, 49, 1163, 467));
+}
+
+TEST_F (EditorWindowTest, AnUndecodablePictureStillGivesTheWindowItsFullSize)
+{
+    // The embedded picture is swapped for bytes that no image format reads.
+    const std::vector<char> notAPicture ((size_t) VorqResources::editor_background_jpgSize, '\0');
+    const auto* const embedded = VorqResources::editor_background_jpg;
+    VorqResources::editor_background_jpg = notAPicture.data();
+    openEditor();
+    VorqResources::editor_background_jpg = embedded;
+
+    ASSERT_FALSE (editor->backgroundImage.isValid());
+    EXPECT_EQ (editor->getWidth(), 1163);
+    EXPECT_EQ (editor->getHeight(), 516);
+    EXPECT_EQ (editor->container->getBounds(), editor->getLocalBounds());
     EXPECT_EQ (editor->backgroundComponent.getBounds(), juce::Rectangle<int> (0, 49, 1163, 467));
 }
 

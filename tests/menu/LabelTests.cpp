@@ -123,12 +123,12 @@ TEST_F (LabelEditing, EscapeAndAnUnchangedNameSendNothing)
     EXPECT_EQ (presetLabel.text, "Lead");
 }
 
-TEST_F (LabelEditing, TheEditorTakesOnlyLettersAndDigitsAndAtMostTwentyOfThem)
+TEST_F (LabelEditing, TheEditorTakesOnlyTheLettersTheDigitalFaceCanShowDigitsAndAtMostTwentyOfThem)
 {
     auto& editor = openEditor();
 
-    editor.insertTextAtCaret ("Warm pad, no. 2!");
-    EXPECT_EQ (editor.getText(), "Warmpadno2");
+    editor.insertTextAtCaret ("Warm pad, no. 2! Wow");
+    EXPECT_EQ (editor.getText(), "armpadno2o") << "W, w, spaces and punctuation cannot be typed";
 
     editor.selectAll();
     editor.insertTextAtCaret ("ABCDEFGHIJKLMNOPQRSTUVWXYZ");

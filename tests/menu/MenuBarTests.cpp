@@ -1,5 +1,7 @@
 #include "MenuTestSupport.h"
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace MenuTestSupport;
@@ -7,20 +9,23 @@ using quendal::MenuComponent;
 
 namespace
 {
-/** Answers one HTTP request on the loopback interface with the given body, then stops. */
-class LoopbackUpdateServer
+/** The maker's update endpoint on the loopback interface, for one request. It answers at
+    once, or it holds the connection without a word until the test releases it with an
+    answer, the client hangs up or the server's lifetime ends.
+*/
+class UpdateServer
 {
 public:
-    explicit LoopbackUpdateServer (juce::String replyBody)
-        : body (std::move (replyBody))
-    {
-        listener.createListener (0, "127.0.0.1");
-        thread = std::thread ([this] { serveOneRequest(); });
-    }
+    static UpdateServer answeringAtOnce (const juce::String& body) { return UpdateServer (body); }
+    static UpdateServer holdingTheRequest() { return UpdateServer ({}); }
 
-    ~LoopbackUpdateServer()
+    UpdateServer (UpdateServer&&) = delete;
+
+    ~UpdateServer()
     {
-        thread.join();
+        stopping = true;
+        released.signal();
+        join();
     }
 
     juce::String getEndpoint() const
@@ -28,12 +33,56 @@ public:
         return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/installers/update/";
     }
 
+    bool waitForRequest()
+    {
+        return requestArrived.wait (lifetimeMilliseconds);
+    }
+
+    /** Sends the answer to the held request; false when the server no longer held it. */
+    bool answer (const juce::String& body)
+    {
+        replyBody = body;
+        released.signal();
+        join();
+        return answered;
+    }
+
+    /** Waits until the server has let go of the connection; true when the client hung up
+        while the server held it.
+    */
+    bool clientHungUp()
+    {
+        join();
+        return hungUp;
+    }
+
+    bool finished()
+    {
+        join();
+        return answered;
+    }
+
 private:
+    static constexpr int lifetimeMilliseconds = 10000;
+    static constexpr int pollMilliseconds = 10;
+
+    explicit UpdateServer (std::optional<juce::String> immediateBody)
+        : holds (! immediateBody.has_value()),
+          replyBody (immediateBody.value_or (juce::String()))
+    {
+        listener.createListener (0, "127.0.0.1");
+        thread = std::thread ([this] { serveOneRequest(); });
+    }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
     void serveOneRequest()
     {
-        constexpr int waitMilliseconds = 10000;
-
-        if (listener.waitUntilReady (true, waitMilliseconds) != 1)
+        if (! waitForConnection())
             return;
 
         std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
@@ -41,28 +90,88 @@ private:
         if (connection == nullptr)
             return;
 
+        readRequest (*connection);
+        requestArrived.signal();
+
+        if (holds && ! holdUntilReleased (*connection))
+            return;
+
+        const auto reply = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String (replyBody.length())
+                         + "\r\nConnection: close\r\n\r\n" + replyBody;
+        connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
+        answered = true;
+    }
+
+    bool waitForConnection()
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + lifetimeMilliseconds;
+
+        while (! stopping && juce::Time::getMillisecondCounter() < deadline)
+            if (listener.waitUntilReady (true, pollMilliseconds) == 1)
+                return true;
+
+        return false;
+    }
+
+    void readRequest (juce::StreamingSocket& connection)
+    {
         juce::MemoryBlock request;
         char buffer[1024];
 
-        while (! request.toString().contains ("}") && connection->waitUntilReady (true, waitMilliseconds) == 1)
+        while (! request.toString().contains ("}") && connection.waitUntilReady (true, lifetimeMilliseconds) == 1)
         {
-            const auto numRead = connection->read (buffer, (int) sizeof (buffer), false);
+            const auto numRead = connection.read (buffer, (int) sizeof (buffer), false);
 
             if (numRead <= 0)
-                break;
+                return;
 
             request.append (buffer, (size_t) numRead);
         }
-
-        const auto reply = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String (body.length())
-                         + "\r\nConnection: close\r\n\r\n" + body;
-        connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
     }
 
-    juce::String body;
+    bool holdUntilReleased (juce::StreamingSocket& connection)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + lifetimeMilliseconds;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (released.wait (pollMilliseconds))
+                return ! stopping;
+
+            if (char byte; connection.waitUntilReady (true, 0) != 0 && connection.read (&byte, 1, false) <= 0)
+            {
+                hungUp = true;
+                return false;
+            }
+        }
+
+        return false;
+    }
+
+    const bool holds;
+    juce::String replyBody;
     juce::StreamingSocket listener;
+    juce::WaitableEvent requestArrived { true };
+    juce::WaitableEvent released;
+    std::atomic<bool> stopping { false };
+    bool answered = false;
+    bool hungUp = false;
     std::thread thread;
 };
+
+/** Runs the message loop until the condition holds or a generous limit has passed. */
+template <typename Condition>
+void pumpUntil (Condition condition)
+{
+    constexpr juce::uint32 limitMilliseconds = 10000;
+    const auto limit = juce::Time::getMillisecondCounter() + limitMilliseconds;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < limit)
+    {
+        pumpMessages();
+        juce::Thread::sleep (1);
+    }
+}
 
 juce::MemoryBlock stateWithPath (PluginAudioProcessor& processor, const juce::String& path)
 {
@@ -253,14 +362,21 @@ TEST_F (MenuBar, ClosingTheBarClearsTheRestoredFlag)
     EXPECT_FALSE (manager().stateRestored.load());
 }
 
-TEST_F (MenuBar, WhenTheMakerReportsANewerVersionTheBarOffersTheDownloadOncePerOpening)
+TEST_F (MenuBar, TheBarOpensWithoutWaitingForTheMakerAndOffersTheDownloadOnceTheAnswerComes)
 {
-    LoopbackUpdateServer server ("true");
+    auto server = UpdateServer::holdingTheRequest();
     setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
 
     open();
+    ASSERT_TRUE (server.waitForRequest()) << "the bar asks the maker";
+    pumpMessages();
+    EXPECT_TRUE (desktop.questions.empty()) << "nothing is offered before the answer";
 
-    ASSERT_EQ (desktop.questions.size(), 1u);
+    ASSERT_TRUE (server.answer ("true")) << "the editor opened while the maker had not answered yet";
+    pumpUntil ([this] { return ! desktop.questions.empty(); });
+    pumpMessages();
+
+    ASSERT_EQ (desktop.questions.size(), 1u) << "the notice is shown once per opening";
     const auto& notice = desktop.questions[0];
     EXPECT_EQ (notice.buttons, quendal::QuestionBox::Buttons::okCancel);
     EXPECT_EQ (notice.icon, juce::MessageBoxIconType::QuestionIcon);
@@ -276,13 +392,51 @@ TEST_F (MenuBar, WhenTheMakerReportsANewerVersionTheBarOffersTheDownloadOncePerO
     EXPECT_EQ (desktop.pages[0], juce::String (VORQ_SITE_URL) + "/installers/win/vorq");
 }
 
+TEST_F (MenuBar, ABarClosedWhileTheMakerHoldsTheRequestCutsTheConnectionAndShowsNothing)
+{
+    auto server = UpdateServer::holdingTheRequest();
+    setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
+
+    open();
+    ASSERT_TRUE (server.waitForRequest());
+    menu.reset();
+
+    EXPECT_TRUE (server.clientHungUp()) << "closing the editor drops the request to the maker";
+    pumpMessages();
+    EXPECT_TRUE (desktop.questions.empty());
+}
+
+TEST_F (MenuBar, AnAnswerThatArrivesAfterTheBarHasClosedShowsNothing)
+{
+    auto server = UpdateServer::answeringAtOnce ("true");
+    setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
+
+    open();
+    menu.reset();
+
+    // The processor ends the check before it goes: its answer, if any, is on the queue.
+    processor.reset();
+    pumpMessages();
+
+    EXPECT_TRUE (desktop.questions.empty());
+}
+
 TEST_F (MenuBar, WhenTheUpdateCheckFailsOrSaysNoNothingIsShown)
 {
-    open();
-    EXPECT_TRUE (desktop.questions.empty()) << "nothing listens on the update port";
+    auto server = UpdateServer::answeringAtOnce ("True");
+    const juce::String endpoints[] = { closedLoopbackPort, server.getEndpoint() };
 
-    LoopbackUpdateServer server ("True");
-    setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
-    menu = std::make_unique<MenuComponent> (processor->presetManager.get());
-    EXPECT_TRUE (desktop.questions.empty());
+    for (const auto& endpoint : endpoints)
+    {
+        setenv ("VORQ_UPDATE_URL", endpoint.toRawUTF8(), 1);
+        open();
+
+        // A "no" leaves nothing to wait for: the loop runs a while for an answer misread.
+        constexpr juce::uint32 graceMilliseconds = 500;
+        const auto end = juce::Time::getMillisecondCounter() + graceMilliseconds;
+        pumpUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
+
+        EXPECT_TRUE (desktop.questions.empty()) << endpoint;
+        menu.reset();
+    }
 }

@@ -5,6 +5,21 @@ using quendal::MenuComponent;
 
 namespace
 {
+juce::FileBrowserComponent* findFileBrowser (juce::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (component))
+        return browser;
+
+    for (auto* child : component->getChildren())
+        if (auto* browser = findFileBrowser (child))
+            return browser;
+
+    return nullptr;
+}
+
 float inputGainIn (const juce::MemoryBlock& blob)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
@@ -237,6 +252,68 @@ TEST_F (MenuCommands, DeleteAsksOnlyForUserPresetsAndDeletesOnYes)
     EXPECT_EQ (shownName(), "Brisalto") << "the default preset is selected and shown";
     EXPECT_EQ (shownNumber(), "00.");
     EXPECT_EQ (inputGain(), 5.0f);
+}
+
+TEST_F (MenuCommands, AfterADeleteTheLabelShowsThePresetThatIsThenCurrent)
+{
+    struct Case
+    {
+        const char* description;
+        const char* factoryPreset;
+        const char* expectedNumber;
+        const char* expectedName;
+    };
+
+    constexpr Case cases[] = {
+        { "factory presets without the default one: none is current", "Bright.preset", "01.", "" },
+        { "no factory presets: the first remaining user preset", nullptr, "01.", "Alpha" },
+    };
+
+    for (const auto& c : cases)
+    {
+        environment.presetsFolder().deleteRecursively();
+        environment.userFolder().deleteRecursively();
+
+        if (c.factoryPreset != nullptr)
+            writePreset (environment.factoryFolder().getChildFile (c.factoryPreset), 6.0f);
+
+        writePreset (environment.userFolder().getChildFile ("Alpha.preset"), 11.0f);
+        writePreset (environment.userFolder().getChildFile ("Beta.preset"), 22.0f);
+        desktop.questions.clear();
+        open();
+
+        select ("Beta.preset");
+        click (MenuComponent::deleteButton);
+        ASSERT_EQ (desktop.questions.size(), 1u) << c.description;
+        desktop.questions[0].onResult (1);
+
+        EXPECT_FALSE (environment.userFolder().getChildFile ("Beta.preset").exists()) << c.description;
+        EXPECT_EQ (shownNumber(), c.expectedNumber) << c.description;
+        EXPECT_EQ (shownName(), c.expectedName) << c.description << ": the deleted preset is no longer shown";
+        menu.reset();
+    }
+}
+
+TEST_F (MenuCommands, BothFileChoosersListThePresetFilesOfTheUserFolder)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop file dialog is installed; the choosers would open it instead of the plug-in's own";
+
+    openWithLibrary();
+
+    for (const auto number : { MenuComponent::loadButton, MenuComponent::saveButton })
+    {
+        click (number);
+        auto* browser = findFileBrowser (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (browser, nullptr) << "button " << number << " opens a file chooser";
+
+        EXPECT_EQ (browser->isSaveMode(), number == MenuComponent::saveButton) << "button " << number;
+        EXPECT_TRUE (browser->isFileSuitable (environment.userFolder().getChildFile ("Alpha.preset")))
+            << "button " << number << ": the user's presets are listed";
+
+        menu->chooser.reset();
+        pumpMessages();
+    }
 }
 
 TEST_F (MenuCommands, AnAnswerThatArrivesAfterTheBarHasClosedDeletesNothing)

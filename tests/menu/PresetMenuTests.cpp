@@ -5,6 +5,18 @@ using quendal::MenuComponent;
 
 namespace
 {
+int openMenuWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    auto count = 0;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window->getName() == "menu" && window->isVisible())
+            ++count;
+
+    return count;
+}
+
 void listEntries (const juce::PopupMenu& menu, const juce::String& prefix, std::vector<juce::String>& entries)
 {
     for (juce::PopupMenu::MenuItemIterator iterator (menu); iterator.next();)
@@ -202,4 +214,28 @@ TEST_F (PresetMenu, TheMenuIsRebuiltFromTheIndexAsItIsNow)
     menu->refreshPresetDisplay (false);
     EXPECT_EQ (findEntry (*menu->presetMenu, "User/01.Mine"), nullptr);
     EXPECT_EQ (shownName(), "Brisalto") << "the label is left alone";
+}
+
+TEST_F (PresetMenu, WithoutTheDefaultPresetTheLabelShowsTheNumberAndNoName)
+{
+    writePreset (environment.factoryFolder().getChildFile ("Bright.preset"), 6.0f);
+    writePreset (environment.userFolder().getChildFile ("Mine.preset"), 21.0f);
+    open();
+
+    ASSERT_FALSE (manager().currentPreset.isValid()) << "no preset is current";
+    EXPECT_EQ (shownNumber(), "01.");
+    EXPECT_EQ (shownName(), "");
+    EXPECT_EQ (menu->presetLabel->text, "");
+}
+
+TEST_F (PresetMenu, AMenuStillOpenWhenTheBarClosesIsDismissedWithIt)
+{
+    openWithLibrary();
+    click (MenuComponent::presetMenuButton);
+    ASSERT_EQ (openMenuWindows(), 1) << "the preset list opens";
+
+    menu.reset();
+
+    EXPECT_EQ (openMenuWindows(), 0) << "no preset list stays open after the editor has closed";
+    pumpMessages();
 }

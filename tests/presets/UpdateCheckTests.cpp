@@ -2,6 +2,7 @@
 
 #include "processor/UpdateEndpoint.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -14,7 +15,7 @@ constexpr int serverLifetimeMilliseconds = 10000;
 
 /** A one-request HTTP server on the loopback interface. It records the request it
     receives and either answers it or keeps the connection open without a word until the
-    client gives up; either way it stops by itself.
+    client hangs up; either way it stops by itself.
 */
 class LoopbackServer
 {
@@ -47,6 +48,22 @@ public:
         return request;
     }
 
+    bool waitForRequest()
+    {
+        return requestArrived.wait (serverLifetimeMilliseconds);
+    }
+
+    /** Waits until the server has stopped; true when the client closed the connection
+        that the server kept open.
+    */
+    bool clientHungUp()
+    {
+        if (thread.joinable())
+            thread.join();
+
+        return hungUp;
+    }
+
     bool listening = false;
 
 private:
@@ -61,6 +78,7 @@ private:
             return;
 
         readRequest (*connection);
+        requestArrived.signal();
 
         if (reply == Reply::answer)
         {
@@ -89,8 +107,13 @@ private:
         const auto deadline = juce::Time::getMillisecondCounter() + serverLifetimeMilliseconds;
 
         while (juce::Time::getMillisecondCounter() < deadline)
+        {
             if (! readSome (connection))
+            {
+                hungUp = true;
                 return;
+            }
+        }
     }
 
     bool readSome (juce::StreamingSocket& connection)
@@ -131,6 +154,8 @@ private:
     juce::MemoryBlock body;
     Reply reply;
     juce::MemoryBlock request;
+    juce::WaitableEvent requestArrived { true };
+    bool hungUp = false;
     std::thread thread;
 };
 
@@ -183,6 +208,28 @@ protected:
         setenv (endpointOverride, endpoint.toRawUTF8(), 1);
     }
 
+    /** Runs one update check and waits for its answer. */
+    static bool checkAndWait (PluginAudioProcessor& processor)
+    {
+        auto& checker = processor.presetManager->updateChecker;
+        juce::WaitableEvent answered;
+        std::atomic<bool> newerVersionExists { false };
+
+        const auto check = checker.startCheck ([&] (bool answer)
+        {
+            newerVersionExists = answer;
+            answered.signal();
+        });
+
+        if (! answered.wait (serverLifetimeMilliseconds * 2))
+        {
+            checker.cancel (check);
+            ADD_FAILURE() << "the update check never answered";
+        }
+
+        return newerVersionExists;
+    }
+
     const int previousTimeout = quendal::UpdateEndpoint::timeoutMilliseconds.load();
 };
 
@@ -193,7 +240,7 @@ TEST_F (UpdateCheck, TheRequestPostsTheProductCodeAndVersionAsJsonToTheUpdatePat
     ASSERT_TRUE (server.listening);
     pointAt (server.getEndpoint());
 
-    EXPECT_TRUE (processor->presetManager->checkForUpdate());
+    EXPECT_TRUE (checkAndWait (*processor));
 
     const auto request = server.getRequest().toString();
     const auto head = request.upToFirstOccurrenceOf ("\r\n\r\n", false, false);
@@ -214,7 +261,7 @@ TEST_F (UpdateCheck, OnlyTheExactReplyTrueAnnouncesAnUpdate)
         ASSERT_TRUE (server.listening);
         pointAt (server.getEndpoint());
 
-        EXPECT_EQ (processor->presetManager->checkForUpdate(), replyCase.expected) << replyCase.description;
+        EXPECT_EQ (checkAndWait (*processor), replyCase.expected) << replyCase.description;
     }
 }
 
@@ -231,7 +278,7 @@ TEST_F (UpdateCheck, APortWithNothingListeningGivesNoUpdate)
 
     pointAt ("http://" + juce::String (loopbackAddress) + ":" + juce::String (unusedPort) + "/installers/update/");
 
-    EXPECT_FALSE (processor->presetManager->checkForUpdate());
+    EXPECT_FALSE (checkAndWait (*processor));
 }
 
 TEST_F (UpdateCheck, AServerThatNeverAnswersGivesNoUpdateOnceTheTimeoutHasPassed)
@@ -242,9 +289,30 @@ TEST_F (UpdateCheck, AServerThatNeverAnswersGivesNoUpdateOnceTheTimeoutHasPassed
     pointAt (server.getEndpoint());
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_FALSE (processor->presetManager->checkForUpdate());
+    EXPECT_FALSE (checkAndWait (*processor));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
     EXPECT_GE (elapsed, testTimeoutMilliseconds * 0.9);
     EXPECT_LT (elapsed, serverLifetimeMilliseconds);
+}
+
+TEST_F (UpdateCheck, AProcessorDestroyedWhileTheMakerHoldsTheRequestCutsTheConnectionAndAnswersNothing)
+{
+    // The client would wait longer than the server: only the processor's own ending of
+    // the request can close the connection before the server gives up.
+    quendal::UpdateEndpoint::timeoutMilliseconds = serverLifetimeMilliseconds * 6;
+
+    auto processor = makeProcessor();
+    LoopbackServer server ("200 OK", bytesOf ("true", 4), LoopbackServer::Reply::silence);
+    ASSERT_TRUE (server.listening);
+    pointAt (server.getEndpoint());
+
+    std::atomic<bool> answered { false };
+    processor->presetManager->updateChecker.startCheck ([&answered] (bool) { answered = true; });
+    ASSERT_TRUE (server.waitForRequest());
+
+    processor.reset();
+
+    EXPECT_TRUE (server.clientHungUp()) << "closing the plug-in does not wait for the maker";
+    EXPECT_FALSE (answered) << "an abandoned check has no answer";
 }
