@@ -36,7 +36,7 @@ class TemporaryEnvironment
 public:
     TemporaryEnvironment()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("vorq-menu-test", {}, false))
+                    .getChildFile ("vorq-menu-test-" + juce::Uuid().toString()))
     {
         root.getChildFile ("common").createDirectory();
         root.getChildFile ("user").createDirectory();

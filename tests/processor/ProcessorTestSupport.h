@@ -10,14 +10,15 @@
 /** Points both application-data bases at a fresh temporary folder for the lifetime
     of the object, so that no test reads or writes the real preset library, and the
     update check at a closed loopback port, so that an editor opened by a test never
-    reaches beyond this machine.
+    reaches beyond this machine. The folder's name is unique, as test processes run
+    side by side.
 */
 class TemporaryAppData
 {
 public:
     TemporaryAppData()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("vorq-test", {}, false))
+                    .getChildFile ("vorq-test-" + juce::Uuid().toString()))
     {
         root.getChildFile ("common").createDirectory();
         root.getChildFile ("user").createDirectory();
