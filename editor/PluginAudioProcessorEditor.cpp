@@ -314,8 +314,13 @@ void PluginAudioProcessorEditor::relativeLink (LinkKind kind, int line)
         const auto& rule = linkRules[kind];
         const auto delta = (int) (value - (double) last);
         const auto other = otherLine (line);
-        const auto target = lastValues[(size_t) other - 1][(size_t) kind] + (rule.mirrored ? -delta : delta);
-        linkedSlider (other, kind).setValue (juce::jlimit (rule.minimum, rule.maximum, target), juce::sendNotificationAsync);
+        auto& otherLast = lastValues[(size_t) other - 1][(size_t) kind];
+        const auto target = juce::jlimit (rule.minimum, rule.maximum, otherLast + (rule.mirrored ? -delta : delta));
+        linkedSlider (other, kind).setValue (target, juce::sendNotificationAsync);
+
+        // The other line's notification may come after further moves of this knob;
+        // each of them starts from the value just set.
+        otherLast = target;
     }
 
     last = (int) value;
