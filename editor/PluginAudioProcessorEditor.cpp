@@ -225,7 +225,7 @@ int PluginAudioProcessorEditor::getDelayMode() const
 
 void PluginAudioProcessorEditor::linkAllDelayControls()
 {
-    if (audioProcessor.restoringState.load())
+    if (audioProcessor.isRestorePending())
         return;
 
     ToggleButton* const linkToggles[] = { linkTimeButton.get(), linkRepeatButton.get(), linkMixButton.get(), linkPanButton.get() };
@@ -297,7 +297,7 @@ void PluginAudioProcessorEditor::syncToggleClicked (int line)
     }
 
     // A restored state keeps the sync of each line as it was saved.
-    if (audioProcessor.restoringState.load())
+    if (audioProcessor.isRestorePending())
         return;
 
     if (timesLinked())
@@ -340,7 +340,7 @@ void PluginAudioProcessorEditor::radioStep (ModeButton& first, ModeButton& secon
             other->button->setEnabled (true);
         }
 
-        if (selectsTripan && ! audioProcessor.restoringState.load())
+        if (selectsTripan && ! audioProcessor.isRestorePending())
             copyLineOneTimesForTripan();
     }
 

@@ -47,6 +47,12 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** True from the start of a state replacement until the editor's controls have
+        received every replaced value: a replacement made off the message thread
+        reaches them later, through the message queue.
+    */
+    bool isRestorePending() const;
+
     std::atomic<bool> restoringState { false };
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::dsp::Gain<float> inputGain;
@@ -57,6 +63,10 @@ public:
     double currentSampleRate = 44100.0;
 
 private:
+    // Shared with the message that lowers it after a replacement off the message
+    // thread, which may run after this processor is gone.
+    const std::shared_ptr<std::atomic<int>> pendingRestores = std::make_shared<std::atomic<int>> (0);
+
     void setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID);
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
     void keepParametersMissingFrom (juce::ValueTree& restored);
