@@ -259,6 +259,8 @@ void PluginAudioProcessorEditor::linkDragStarted (LinkKind kind, int line)
 
 void PluginAudioProcessorEditor::linkDragEnded (LinkKind kind, int line)
 {
+    dropCopiesMadeBeforeARestore();
+
     if (linkRules[kind].isTime)
         pendingCopy[(size_t) kind] = line;
 
@@ -356,6 +358,8 @@ void PluginAudioProcessorEditor::copyLineOneTimesForTripan()
 
 void PluginAudioProcessorEditor::completePendingTimeCopies()
 {
+    dropCopiesMadeBeforeARestore();
+
     if (! timesLinked())
         return;
 
@@ -369,6 +373,18 @@ void PluginAudioProcessorEditor::completePendingTimeCopies()
             pending = 0;
         }
     }
+}
+
+void PluginAudioProcessorEditor::dropCopiesMadeBeforeARestore()
+{
+    // A replaced state holds both lines' times as they were saved, and a copy made
+    // from before it, or made while its values are still arriving, would overwrite one.
+    const auto generation = audioProcessor.getRestoreGeneration();
+
+    if (generation != copiesRestoreGeneration || audioProcessor.isRestorePending())
+        pendingCopy = {};
+
+    copiesRestoreGeneration = generation;
 }
 
 DelayEditor& PluginAudioProcessorEditor::delayEditor (int line) const

@@ -208,6 +208,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     restoringState.exchange (true);
     pendingRestores->fetch_add (1);
+    restoreGeneration.fetch_add (1);
 
     if (const auto xml = hasReadableText (data, sizeInBytes) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
         xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
@@ -231,6 +232,11 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 bool PluginAudioProcessor::isRestorePending() const
 {
     return pendingRestores->load() > 0;
+}
+
+juce::uint32 PluginAudioProcessor::getRestoreGeneration() const
+{
+    return restoreGeneration.load();
 }
 
 void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)

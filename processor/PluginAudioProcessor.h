@@ -53,6 +53,9 @@ public:
     */
     bool isRestorePending() const;
 
+    /** The number of state replacements begun so far. */
+    juce::uint32 getRestoreGeneration() const;
+
     std::atomic<bool> restoringState { false };
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::dsp::Gain<float> inputGain;
@@ -66,6 +69,7 @@ private:
     // Shared with the message that lowers it after a replacement off the message
     // thread, which may run after this processor is gone.
     const std::shared_ptr<std::atomic<int>> pendingRestores = std::make_shared<std::atomic<int>> (0);
+    std::atomic<juce::uint32> restoreGeneration { 0 };
 
     void setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID);
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);

@@ -169,3 +169,36 @@ TEST_F (StateRestoreTest, ARestoredStateStaysAsSavedFromAnyThreadWithTheEditorOp
         }
     }
 }
+
+TEST_F (StateRestoreTest, ATimeCopyLeftPendingBeforeAStateReplacementNeverOverwritesARestoredTime)
+{
+    const SavedState linkings[] = {
+        { "times linked by the time link", {}, { { "link_Time", 1 } } },
+        { "times linked by tri-pan", {}, { { "mode_Stereo", 0 }, { "mode_Tripan", 1 } } },
+    };
+
+    for (const auto& linking : linkings)
+    {
+        for (auto replacement : { Replacement::hostRestoreFromAnotherThread, Replacement::hostRestoreOnTheMessageThread,
+                                  Replacement::presetLoad, Replacement::compareSlotSwitch })
+        {
+            SCOPED_TRACE (juce::String (linking.description) + ", " + describe (replacement));
+            auto saved = linking.saved;
+            saved.insert (saved.end(), { { "delay_TimeFree1", 20 }, { "delay_TimeFree2", 80 },
+                                         { "delay_TimeSync1", 2 }, { "delay_TimeSync2", 9 } });
+            const auto blob = stateWith (saved);
+            restart();
+            openEditor();
+
+            UserDrag (knob (1, Kind::timeFree)).to (40);
+            UserDrag (knob (2, Kind::timeSync)).to (7);
+            runTicks (1);
+            ASSERT_EQ (parameter ("delay_TimeFree2"), 50.0f) << "nothing is copied while the times are unlinked";
+
+            replaceState (replacement, blob);
+            runTicks (3);
+
+            expectParametersAsIn (blob);
+        }
+    }
+}
