@@ -229,7 +229,7 @@ int PluginAudioProcessorEditor::getDelayMode() const
 
 void PluginAudioProcessorEditor::linkAllDelayControls()
 {
-    if (audioProcessor.restoringState.load())
+    if (audioProcessor.isRestorePending())
         return;
 
     ToggleButton* const linkToggles[] = { linkTimeButton.get(), linkRepeatButton.get(), linkMixButton.get(), linkPanButton.get() };
@@ -263,6 +263,8 @@ void PluginAudioProcessorEditor::linkDragStarted (LinkKind kind, int line)
 
 void PluginAudioProcessorEditor::linkDragEnded (LinkKind kind, int line)
 {
+    dropCopiesMadeBeforeARestore();
+
     if (linkRules[kind].isTime)
         pendingCopy[(size_t) kind] = line;
 
@@ -301,7 +303,7 @@ void PluginAudioProcessorEditor::syncToggleClicked (int line)
     }
 
     // A restored state keeps the sync of each line as it was saved.
-    if (audioProcessor.restoringState.load())
+    if (audioProcessor.isRestorePending())
         return;
 
     if (timesLinked())
@@ -318,8 +320,13 @@ void PluginAudioProcessorEditor::relativeLink (LinkKind kind, int line)
         const auto& rule = linkRules[kind];
         const auto delta = (int) (value - (double) last);
         const auto other = otherLine (line);
-        const auto target = lastValues[(size_t) other - 1][(size_t) kind] + (rule.mirrored ? -delta : delta);
-        linkedSlider (other, kind).setValue (juce::jlimit (rule.minimum, rule.maximum, target), juce::sendNotificationAsync);
+        auto& otherLast = lastValues[(size_t) other - 1][(size_t) kind];
+        const auto target = juce::jlimit (rule.minimum, rule.maximum, otherLast + (rule.mirrored ? -delta : delta));
+        linkedSlider (other, kind).setValue (target, juce::sendNotificationAsync);
+
+        // The other line's notification may come after further moves of this knob;
+        // each of them starts from the value just set.
+        otherLast = target;
     }
 
     last = (int) value;
@@ -339,7 +346,7 @@ void PluginAudioProcessorEditor::radioStep (ModeButton& first, ModeButton& secon
             other->button->setEnabled (true);
         }
 
-        if (selectsTripan && ! audioProcessor.restoringState.load())
+        if (selectsTripan && ! audioProcessor.isRestorePending())
             copyLineOneTimesForTripan();
     }
 
@@ -355,6 +362,8 @@ void PluginAudioProcessorEditor::copyLineOneTimesForTripan()
 
 void PluginAudioProcessorEditor::completePendingTimeCopies()
 {
+    dropCopiesMadeBeforeARestore();
+
     if (! timesLinked())
         return;
 
@@ -368,6 +377,18 @@ void PluginAudioProcessorEditor::completePendingTimeCopies()
             pending = 0;
         }
     }
+}
+
+void PluginAudioProcessorEditor::dropCopiesMadeBeforeARestore()
+{
+    // A replaced state holds both lines' times as they were saved, and a copy made
+    // from before it, or made while its values are still arriving, would overwrite one.
+    const auto generation = audioProcessor.getRestoreGeneration();
+
+    if (generation != copiesRestoreGeneration || audioProcessor.isRestorePending())
+        pendingCopy = {};
+
+    copiesRestoreGeneration = generation;
 }
 
 DelayEditor& PluginAudioProcessorEditor::delayEditor (int line) const

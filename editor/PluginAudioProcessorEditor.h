@@ -93,6 +93,9 @@ public:
     /** Per time kind: 0, or the line whose value the timer copies to the other line. */
     std::array<int, linkKindCount> pendingCopy {};
 
+    /** The processor's restore generation when the pending copies were last checked. */
+    juce::uint32 copiesRestoreGeneration = 0;
+
     juce::Image backgroundImage;
     juce::ImageComponent backgroundComponent;
     int editorWidth = 0;
@@ -117,6 +120,7 @@ private:
     void radioStep (ModeButton& first, ModeButton& second, bool selectsTripan);
     void copyLineOneTimesForTripan();
     void completePendingTimeCopies();
+    void dropCopiesMadeBeforeARestore();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };

@@ -219,6 +219,8 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoringState.exchange (true);
+    pendingRestores->fetch_add (1);
+    restoreGeneration.fetch_add (1);
 
     if (const auto xml = hasReadableText (data, sizeInBytes) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
         xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
@@ -231,6 +233,23 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     restoringState.exchange (false);
+
+    // Off the message thread the controls receive the replaced values from messages
+    // that replaceState has queued; the queue delivers this one after them. Without a
+    // message loop to take it there are no controls to wait for.
+    if (juce::MessageManager::existsAndIsCurrentThread()
+        || ! juce::MessageManager::callAsync ([pending = pendingRestores] { pending->fetch_sub (1); }))
+        pendingRestores->fetch_sub (1);
+}
+
+bool PluginAudioProcessor::isRestorePending() const
+{
+    return pendingRestores->load() > 0;
+}
+
+juce::uint32 PluginAudioProcessor::getRestoreGeneration() const
+{
+    return restoreGeneration.load();
 }
 
 juce::ValueTree PluginAudioProcessor::stateOwnedByThePlugin (const juce::XmlElement& xml) const

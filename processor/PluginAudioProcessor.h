@@ -47,6 +47,15 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** True from the start of a state replacement until the editor's controls have
+        received every replaced value: a replacement made off the message thread
+        reaches them later, through the message queue.
+    */
+    bool isRestorePending() const;
+
+    /** The number of state replacements begun so far. */
+    juce::uint32 getRestoreGeneration() const;
+
     std::atomic<bool> restoringState { false };
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::dsp::Gain<float> inputGain;
@@ -63,6 +72,10 @@ private:
     juce::ValueTree stateOwnedByThePlugin (const juce::XmlElement& xml) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
 
+    // Shared with the message that lowers it after a replacement off the message
+    // thread, which may run after this processor is gone.
+    const std::shared_ptr<std::atomic<int>> pendingRestores = std::make_shared<std::atomic<int>> (0);
+    std::atomic<juce::uint32> restoreGeneration { 0 };
     std::atomic<float> inputGainDecibels { 0.0f };
     std::atomic<float> outputGainDecibels { 0.0f };
 

@@ -61,10 +61,18 @@ public:
         asynchronous notifications of the other line arrive. */
     void to (double value)
     {
+        moveTo (value);
+        pumpMessages();
+    }
+
+    /** Moves the mouse to where the slider takes the given value and leaves the
+        asynchronous notifications queued, as when several mouse events are handled
+        in one pass. */
+    void moveTo (double value)
+    {
         const auto proportion = slider.valueToProportionOfLength (value) - slider.valueToProportionOfLength (valueAtPress);
         const auto pixelsUp = (float) (proportion * dragExtentPixels);
         slider.mouseDrag (eventAt (start.translated (0.0f, -pixelsUp)));
-        pumpMessages();
     }
 
     void release()

@@ -247,3 +247,42 @@ TEST_F (EditorWindowTest, LinkAllCopiesLineOneToLineTwoAndSwitchesTheFourLinks)
     for (auto* link : { "link_Time", "link_Repeat", "link_Pan", "link_Mix" })
         EXPECT_EQ (parameter (link), 0.0f) << link;
 }
+
+TEST_F (EditorWindowTest, MovesHandledBeforeTheOtherLineIsNotifiedAllReachTheOtherLine)
+{
+    struct TwoMoveCase
+    {
+        Kind kind;
+        std::vector<Setting> settings;
+        double firstMove;
+        double secondMove;
+        double otherLineExpected;
+    };
+
+    const TwoMoveCase cases[] = {
+        { Kind::timeFree, { { "link_Time", 1 }, { "delay_TimeFree1", 30 }, { "delay_TimeFree2", 60 } }, 34, 39, 69 },
+        { Kind::repeat, { { "link_Repeat", 1 }, { "delay_Repeat1", 30 }, { "delay_Repeat2", 60 } }, 34, 39, 69 },
+        { Kind::pan, { { "link_Pan", 1 }, { "delay_Pan1", 10 }, { "delay_Pan2", -5 } }, 14, 19, -14 },
+        { Kind::mix, { { "link_Mix", 1 }, { "delay_Mix1", 30 }, { "delay_Mix2", 60 } }, 34, 39, 69 },
+        { Kind::timeSync, { { "link_Time", 1 }, { "delay_TimeSync1", 3 }, { "delay_TimeSync2", 5 } }, 4, 6, 8 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (parameterIdOf (testCase.kind, 1));
+        restart();
+
+        for (const auto& setting : testCase.settings)
+            setParameter (setting.id, setting.value);
+
+        openEditor();
+        UserDrag drag (knob (1, testCase.kind));
+        drag.moveTo (testCase.firstMove);
+        drag.moveTo (testCase.secondMove);
+        pumpMessages();
+
+        ASSERT_EQ (knob (1, testCase.kind).getValue(), testCase.secondMove);
+        EXPECT_EQ (knob (2, testCase.kind).getValue(), testCase.otherLineExpected) << "line 2 lost the first move";
+        EXPECT_EQ (parameter (parameterIdOf (testCase.kind, 2)), (float) testCase.otherLineExpected);
+    }
+}
