@@ -63,7 +63,8 @@ public:
     std::atomic<bool> stateRestored { false };
 
 private:
-    juce::ValueTree scanFolderTree (const juce::File& folder, juce::StringArray& enclosingFolders);
+    struct FolderScan;
+    juce::ValueTree scanFolderTree (const juce::File& folder, int depth, FolderScan& scan);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
