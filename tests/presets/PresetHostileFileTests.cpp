@@ -239,6 +239,32 @@ TEST_F (PresetHostileFiles, FolderLinksReachingOneFolderManyWaysListEveryPresetO
     EXPECT_EQ (counts.size(), expectedPresets.size());
 }
 
+TEST_F (PresetHostileFiles, FoldersDeeperThanThirtyTwoLevelsAreListedEmptyAndTheIndexOfTheRestStillReads)
+{
+    auto folder = userFolder();
+
+    for (int level = 1; level <= 40; ++level)
+    {
+        folder = folder.getChildFile ("d" + juce::String (level));
+        writePreset (folder.getChildFile ("p" + juce::String (level) + ".preset"), 1);
+    }
+
+    dataFolder().createDirectory();
+    indexFile().replaceWithText ("<Library/>");
+    makeProcessor();
+
+    const auto processor = makeProcessor();
+    int listedLevels = 0;
+
+    for (auto node = processor->presetManager->getCategoryTree (2).getChildWithName ("presets");
+         node.getChildWithName ("preset").isValid();
+         node = node.getChildWithName ("presets"))
+        ++listedLevels;
+
+    EXPECT_EQ (listedLevels, 32);
+    EXPECT_EQ (processor->presetManager->index.getType().toString(), "Library") << "the index written for the deep tree is read again";
+}
+
 TEST_F (PresetHostileFiles, ALinkToTheRootOfTheDiskIsScannedInBoundedTime)
 {
     const auto mine = writePreset (userFolder().getChildFile ("Mine.preset"), 1);
