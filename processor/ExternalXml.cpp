@@ -38,7 +38,7 @@ const Limits& limitsOf (ExternalXml::Kind kind)
     comments, CDATA sections and processing instructions outside the root. Where the
     parser would go another way (a declaration, a tag it reads differently), the walk
     refuses the text, so that the depth it counts is the depth to which the parser
-    recurses.
+    recurses. Like the parser, it stops at the end of the root element.
 */
 class MarkupWalk
 {
@@ -50,7 +50,7 @@ public:
 
     bool isSafe()
     {
-        while (position < end)
+        while (position < end && ! rootEnded)
         {
             if (*position == '<')
             {
@@ -118,7 +118,10 @@ private:
             return depth == 0 && skipPast ("?>");
 
         if (startsWith ("</"))
-            return --depth >= 0 && skipPast (">");
+        {
+            rootEnded = --depth == 0;
+            return depth >= 0 && skipPast (">");
+        }
 
         ++position;
         return readStartTag();
@@ -136,6 +139,7 @@ private:
             if (startsWith ("/>"))
             {
                 position += 2;
+                rootEnded = depth == 0;
                 return true;
             }
 
@@ -261,6 +265,7 @@ private:
     const char* const end;
     const int nestingLimit;
     int depth = 0;
+    bool rootEnded = false;
 };
 
 std::unique_ptr<juce::XmlElement> parseText (const char* text, size_t numBytes, ExternalXml::Kind kind)

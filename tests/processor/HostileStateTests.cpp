@@ -108,13 +108,14 @@ TEST_F (HostileStateTest, AStateTextOfOneMebibyteLoadsAndOneByteMoreIsRefused)
     expectRefused (stateBlobOf (open + parameterElement + juce::String::repeatedString (" ", paddingToTheLimit + 1) + close), "one byte over");
 }
 
-TEST_F (HostileStateTest, WellFormedTextsWithReferencesCommentsAndNestingStillLoad)
+TEST_F (HostileStateTest, WellFormedTextsWithReferencesCommentsNestingOrBytesAfterTheRootStillLoad)
 {
     const juce::String acceptedTexts[] = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!-- saved --> <parametros>" + parameterElement + "</parametros>",
         "<parametros path='R&amp;B &lt;&gt;&quot;&apos; &AMP; &#233;&#xE9;&#X1F600;'>" + parameterElement + "</parametros>",
         "<parametros>" + parameterElement + "<![CDATA[ <a> & ]]><!-- note -->text &#10;</parametros>",
         "<parametros>" + parameterElement + juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31) + "</parametros>",
+        "<parametros>" + parameterElement + "</parametros> bytes after the root are never read: <!DOCTYPE & <",
     };
 
     for (const auto& text : acceptedTexts)
