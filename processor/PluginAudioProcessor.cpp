@@ -2,6 +2,7 @@
 
 #include "editor/PluginAudioProcessorEditor.h"
 #include "processor/AppDataFolders.h"
+#include "processor/ExternalXml.h"
 #include "processor/PresetManager.h"
 
 #include <cmath>
@@ -61,24 +62,6 @@ constexpr int parameterVersionHint = 1;
 constexpr float decibelsPerStep = 0.12f;
 constexpr float decibelsAtZero = -6.0f;
 constexpr float tempoWithoutHostReport = 120.0f;
-
-// JUCE's XML reader trusts its text to be valid UTF-8: a multi-byte sequence cut
-// short at the end of the text makes it read past the end of the string. Only text
-// that is valid up to its end (or its first zero byte) is handed to it; a blob that
-// getStateInformation wrote always is.
-bool hasReadableText (const void* data, int sizeInBytes)
-{
-    constexpr int headerSize = 8;
-
-    if (sizeInBytes <= headerSize)
-        return true;
-
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    const auto textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
-
-    return textLength <= 0
-        || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize, textLength);
-}
 
 const juce::String gainInputId { "gain_Input" };
 const juce::String gainOutputId { "gain_Output" };
@@ -222,7 +205,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     pendingRestores->fetch_add (1);
     restoreGeneration.fetch_add (1);
 
-    if (const auto xml = hasReadableText (data, sizeInBytes) ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    if (const auto xml = ExternalXml::parseStateBlob (data, sizeInBytes);
         xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
     {
         auto restored = stateOwnedByThePlugin (*xml);

@@ -1,9 +1,12 @@
 #include "processor/PresetManager.h"
 
+#include "processor/ExternalXml.h"
 #include "processor/MenuAudioProcessor.h"
 #include "processor/PresetNameComparator.h"
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 namespace quendal
 {
@@ -19,6 +22,9 @@ constexpr const char* indexFileName = "files.xml";
 constexpr const char* presetsFolderName = "Presets";
 constexpr const char* presetExtension = ".preset";
 constexpr const char* placeholderName = "Unnamed.preset";
+
+constexpr int maximumFolderDepth = 32;
+constexpr int maximumEntriesPerScan = 100000;
 
 constexpr int numCategories = 3;
 constexpr int userCategory = 2;
@@ -82,6 +88,12 @@ void sortByPresetName (juce::ValueTree& folderNode)
     folderNode.sort (comparator, nullptr, false);
 }
 } // namespace
+
+struct PresetManager::FolderScan
+{
+    std::set<juce::String> visitedFolders;
+    int entriesLeft = maximumEntriesPerScan;
+};
 
 PresetManager::PresetManager (juce::AudioProcessor* ownerProcessor,
                               juce::File productDataFolder,
@@ -171,10 +183,14 @@ void PresetManager::loadIndex()
 
     const auto file = dataFolder.getChildFile (indexFileName);
 
+    // The file is only an index of the folders: one that cannot be read or parsed is
+    // rebuilt from the scan and written again, as a missing one is.
     if (! file.existsAsFile())
         saveIndex();
-    else if (const auto xml = juce::XmlDocument::parse (file))
+    else if (const auto xml = ExternalXml::parseFile (file, ExternalXml::Kind::index))
         index = juce::ValueTree::fromXml (*xml);
+    else if (! index.isValid())
+        index = juce::ValueTree (filesType);
 
     rebuildIndex();
 }
@@ -233,23 +249,21 @@ juce::ValueTree PresetManager::scanAllCategories()
 
 juce::ValueTree PresetManager::scanFolder (juce::File folder)
 {
-    juce::StringArray enclosingFolders;
-    return scanFolderTree (folder, enclosingFolders);
+    FolderScan scan;
+    return scanFolderTree (folder, 0, scan);
 }
 
-juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, juce::StringArray& enclosingFolders)
+juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int depth, FolderScan& scan)
 {
     juce::ValueTree folderNode (folderType);
     folderNode.setProperty (nameProperty, folder.getFileName(), nullptr);
 
-    // A link back to a folder that the scan is already inside would make it endless:
-    // such a link is listed as an empty folder and not entered.
-    const auto realPath = realPathOf (folder);
-
-    if (enclosingFolders.contains (realPath))
+    // Links can lead back to an enclosing folder, to one folder in many ways or to the
+    // root of the disk: a folder is entered once per scan, and one deeper than the bound
+    // or met when the scan has listed its share of entries, is listed as an empty folder,
+    // so that any tree is scanned in a bounded time.
+    if (depth > maximumFolderDepth || scan.entriesLeft <= 0 || ! scan.visitedFolders.insert (realPathOf (folder)).second)
         return folderNode;
-
-    enclosingFolders.add (realPath);
 
     // The entries of one folder share its path, so sorting their names orders them as
     // their full paths would, at a fraction of the cost in a large library.
@@ -258,6 +272,9 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, juce::S
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
+        if (--scan.entriesLeft < 0)
+            break;
+
         const auto& file = entry.getFile();
 
         if (entry.isDirectory())
@@ -269,8 +286,23 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, juce::S
     subFolderNames.sortNatural();
     presetNames.sortNatural();
 
-    for (const auto& subFolderName : subFolderNames)
-        folderNode.appendChild (scanFolderTree (childOf (folder, subFolderName), enclosingFolders), nullptr);
+    // A folder's own sub-folders are entered before its links, so that a link to one of
+    // them beside it is the one listed empty.
+    std::vector<juce::ValueTree> subFolderNodes ((size_t) subFolderNames.size());
+
+    for (const auto links : { false, true })
+    {
+        for (int i = 0; i < subFolderNames.size(); ++i)
+        {
+            const auto subFolder = childOf (folder, subFolderNames[i]);
+
+            if (subFolder.isSymbolicLink() == links)
+                subFolderNodes[(size_t) i] = scanFolderTree (subFolder, depth + 1, scan);
+        }
+    }
+
+    for (const auto& subFolderNode : subFolderNodes)
+        folderNode.appendChild (subFolderNode, nullptr);
 
     const auto folderPrefix = folder.getFullPathName() + juce::File::getSeparatorString();
 
@@ -278,7 +310,6 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, juce::S
         folderNode.appendChild (makePresetNode (presetName, folderPrefix + presetName), nullptr);
 
     sortByPresetName (folderNode);
-    enclosingFolders.remove (enclosingFolders.size() - 1);
     return folderNode;
 }
 
@@ -425,16 +456,7 @@ void PresetManager::loadPresetFile (const juce::String& path)
 
     juce::MemoryBlock block;
 
-    {
-        juce::FileInputStream stream (file);
-
-        if (! stream.openedOk())
-            return;
-
-        stream.readIntoMemoryBlock (block);
-    }
-
-    if ((juce::int64) block.getSize() != file.getSize())
+    if (! ExternalXml::readFile (file, ExternalXml::Kind::state, block))
         return;
 
     auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);

@@ -75,7 +75,8 @@ private:
     juce::CriticalSection restoredPathLock;
     juce::String restoredPath;
 
-    juce::ValueTree scanFolderTree (const juce::File& folder, juce::StringArray& enclosingFolders);
+    struct FolderScan;
+    juce::ValueTree scanFolderTree (const juce::File& folder, int depth, FolderScan& scan);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

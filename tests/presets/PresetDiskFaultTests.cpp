@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr float defaultInputGain = 50.0f;
-
 /** While it lives, file permissions hold on this thread even for root, whose
     capabilities would otherwise let every read and write through.
 */
@@ -57,29 +55,37 @@ bool canCreateIn (const juce::File& folder)
 
 using PresetDiskFaults = PresetLibraryTest;
 
-TEST_F (PresetDiskFaults, AnUnparsableIndexAtConstructionLeavesAnEmptyLibraryWithADetachedPlaceholder)
+TEST_F (PresetDiskFaults, AnEmptyOrUnparsableIndexAtConstructionIsRebuiltFromTheFoldersAndWrittenAgain)
 {
+    const juce::String badIndexes[] = { {}, "<Files><Factory>" };
+
     writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
     writePreset (userFolder().getChildFile ("Lead.preset"), 61);
-    const juce::String garbage ("<Files><Factory>");
-    indexFile().replaceWithText (garbage);
 
-    const auto processor = makeProcessor();
-    auto& manager = *processor->presetManager;
+    for (const auto& badIndex : badIndexes)
+    {
+        SCOPED_TRACE ("index file: \"" + badIndex + "\"");
+        userFolder().getChildFile ("Soft Strings.preset").deleteFile();
+        indexFile().replaceWithText (badIndex);
 
-    EXPECT_FALSE (manager.index.isValid());
-    EXPECT_EQ (contentOf (indexFile()), garbage);
-    EXPECT_EQ (inputGainOf (*processor), defaultInputGain);
-    EXPECT_EQ (manager.currentPreset["name"].toString(), "Unnamed.preset");
-    EXPECT_FALSE (manager.currentPreset.getParent().isValid());
-    EXPECT_EQ (manager.getCurrentCategory(), -1);
-    EXPECT_FALSE (manager.findPresetByPath (manager.index, userFolder().getChildFile ("Lead.preset").getFullPathName()).isValid());
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
 
-    manager.setPresetName ("Soft Strings");
-    manager.saveCurrentPreset();
+        EXPECT_EQ (manager.index.getType().toString(), "Files");
+        EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
+        EXPECT_EQ (inputGainOf (*processor), 73.0f) << "the default preset is loaded";
+        EXPECT_EQ (manager.currentPreset, manager.findDefaultPreset());
 
-    EXPECT_TRUE (userFolder().getChildFile ("Soft Strings.preset").existsAsFile());
-    EXPECT_FALSE (userFolder().getSiblingFile ("User.preset").exists());
+        const auto written = juce::XmlDocument::parse (indexFile());
+        ASSERT_NE (written, nullptr) << "the index file is written again";
+        EXPECT_TRUE (contentOf (indexFile()).contains ("Lead.preset"));
+
+        manager.setPresetName ("Soft Strings");
+        manager.saveCurrentPreset();
+
+        EXPECT_TRUE (userFolder().getChildFile ("Soft Strings.preset").existsAsFile());
+        EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset", "Soft Strings" }));
+    }
 }
 
 TEST_F (PresetDiskFaults, AnIndexThatBecomesUnparsableIsRewrittenByTheRebuildAfterADelete)
@@ -115,7 +121,7 @@ TEST_F (PresetDiskFaults, ADirectoryNamedLikeTheIndexFileLeavesTheLibraryWorking
     EXPECT_EQ (manager.currentPreset["name"].toString(), "Lead.preset");
 }
 
-TEST_F (PresetDiskFaults, AFolderLinkBackToAnEnclosingFolderIsListedEmptyAndNotFollowed)
+TEST_F (PresetDiskFaults, AFolderIsListedWithItsContentOnceAndALinkToItBesideItOrAboveItAsAnEmptyFolder)
 {
     writePreset (userFolder().getChildFile ("Pads/Soft.preset"), 1);
     ASSERT_TRUE (userFolder().createSymbolicLink (userFolder().getChildFile ("Pads/Up"), true));
@@ -123,14 +129,12 @@ TEST_F (PresetDiskFaults, AFolderLinkBackToAnEnclosingFolderIsListedEmptyAndNotF
 
     const auto processor = makeProcessor();
     const auto userNode = processor->presetManager->getCategoryTree (2);
+    const auto pads = userNode.getChildWithProperty ("name", "Pads");
 
     EXPECT_EQ (childNames (userNode), juce::StringArray ({ "Alias", "Pads" }));
-
-    for (const auto& folder : userNode)
-    {
-        EXPECT_EQ (childNames (folder), juce::StringArray ({ "Soft.preset", "Up" })) << folder["name"].toString();
-        EXPECT_EQ (folder.getChildWithProperty ("name", "Up").getNumChildren(), 0);
-    }
+    EXPECT_EQ (userNode.getChildWithProperty ("name", "Alias").getNumChildren(), 0);
+    EXPECT_EQ (childNames (pads), juce::StringArray ({ "Soft.preset", "Up" }));
+    EXPECT_EQ (pads.getChildWithProperty ("name", "Up").getNumChildren(), 0);
 }
 
 TEST_F (PresetDiskFaults, AnUnreadableSubFolderIsListedAsAnEmptyFolder)

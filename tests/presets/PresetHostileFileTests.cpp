@@ -1,0 +1,279 @@
+#include "presets/PresetLibraryTest.h"
+
+#include "processor/HostileXmlTexts.h"
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace
+{
+constexpr float defaultInputGain = 50.0f;
+constexpr size_t stateSizeLimit = (size_t) 1 << 20;
+constexpr size_t indexSizeLimit = (size_t) 64 << 20;
+constexpr auto patience = std::chrono::seconds (20);
+
+/** Runs the step on a thread of its own. A step still running after 20 s ends the test
+    program at once, so that a hang fails its test instead of stalling the whole run.
+*/
+template <typename Step>
+void finishOrAbort (const juce::String& what, Step&& step)
+{
+    std::promise<void> finished;
+    auto future = finished.get_future();
+    std::thread worker ([&] { step(); finished.set_value(); });
+
+    if (future.wait_for (patience) != std::future_status::ready)
+    {
+        std::cerr << what << " did not finish within 20 s: the plug-in hangs" << std::endl;
+        std::abort();
+    }
+
+    worker.join();
+}
+
+struct SpecialFile
+{
+    const char* description;
+    bool (*make) (const juce::File&);
+};
+
+bool makeFifo (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    return mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0;
+}
+
+bool makeLinkToDevZero (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    return juce::File ("/dev/zero").createSymbolicLink (file, true);
+}
+
+constexpr SpecialFile specialFiles[] = {
+    { "a FIFO", makeFifo },
+    { "a link to /dev/zero", makeLinkToDevZero },
+};
+
+void writeBytes (const juce::File& file, const juce::MemoryBlock& content)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (content.getData(), content.getSize());
+}
+
+juce::String realPathOf (const juce::String& path)
+{
+    std::error_code error;
+    return std::filesystem::canonical (path.toStdString(), error).string();
+}
+
+/** How often each preset file, by its real path, is listed below the node. */
+void countPresets (const juce::ValueTree& node, std::map<juce::String, int>& counts)
+{
+    for (const auto& child : node)
+    {
+        if (child.hasType ("preset"))
+            ++counts[realPathOf (child["path"].toString())];
+        else
+            countPresets (child, counts);
+    }
+}
+} // namespace
+
+using PresetHostileFiles = PresetLibraryTest;
+
+TEST_F (PresetHostileFiles, AHostilePresetFileLoadsNothing)
+{
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto file = userFolder().getChildFile ("Hostile.preset");
+
+    for (const auto& hostile : hostileXmlTexts ("parametros", "<PARAM id=\"gain_Input\" value=\"3\"/>", stateSizeLimit))
+    {
+        writeBytes (file, stateBlobOf (hostile.text));
+        manager.stateRestored = false;
+
+        manager.loadPresetFile (file.getFullPathName());
+
+        EXPECT_EQ (inputGainOf (*processor), defaultInputGain) << hostile.description;
+        EXPECT_FALSE (manager.stateRestored.load()) << hostile.description;
+    }
+}
+
+TEST_F (PresetHostileFiles, AHostileDefaultPresetLeavesTheDefaultsAndTheLibraryWorking)
+{
+    const auto defaultPreset = factoryFolder().getChildFile ("Brisalto.preset");
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+
+    for (const auto& hostile : hostileXmlTexts ("parametros", "<PARAM id=\"gain_Input\" value=\"3\"/>", stateSizeLimit))
+    {
+        SCOPED_TRACE (hostile.description);
+        writeBytes (defaultPreset, stateBlobOf (hostile.text));
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
+
+        EXPECT_EQ (inputGainOf (*processor), defaultInputGain);
+        EXPECT_TRUE (manager.currentPreset.isValid());
+        EXPECT_EQ (manager.currentPreset, manager.findDefaultPreset());
+        EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
+    }
+}
+
+TEST_F (PresetHostileFiles, AHostileIndexFileIsRebuiltFromTheFoldersAndWrittenAgain)
+{
+    writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+
+    for (const auto& hostile : hostileXmlTexts ("Files", {}, indexSizeLimit))
+    {
+        SCOPED_TRACE (hostile.description);
+        indexFile().replaceWithText (hostile.text);
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
+
+        EXPECT_EQ (manager.index.getType().toString(), "Files");
+        EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
+        EXPECT_EQ (inputGainOf (*processor), 73.0f) << "the default preset is loaded";
+        EXPECT_TRUE (contentOf (indexFile()).contains ("Lead.preset")) << "the index file is written again";
+    }
+}
+
+TEST_F (PresetHostileFiles, APresetThatIsNotARegularFileIsNeitherWaitedForNorReadWithoutEnd)
+{
+    for (const auto& special : specialFiles)
+    {
+        const auto file = userFolder().getChildFile ("Odd.preset");
+        file.deleteFile();
+        const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
+        manager.loadPresetFile (lead.getFullPathName());
+        ASSERT_TRUE (special.make (file)) << special.description;
+        manager.stateRestored = false;
+
+        finishOrAbort (juce::String ("loading ") + special.description, [&] { manager.loadPresetFile (file.getFullPathName()); });
+
+        EXPECT_EQ (inputGainOf (*processor), 61.0f) << special.description;
+        EXPECT_FALSE (manager.stateRestored.load()) << special.description;
+        EXPECT_EQ (statePathOf (*processor), lead.getFullPathName()) << special.description << " is not named as loaded";
+    }
+}
+
+TEST_F (PresetHostileFiles, ADefaultPresetThatIsNotARegularFileDoesNotHoldUpConstruction)
+{
+    const auto defaultPreset = factoryFolder().getChildFile ("Brisalto.preset");
+    writePreset (factoryFolder().getChildFile ("Zed.preset"), 73);
+
+    for (const auto& special : specialFiles)
+    {
+        SCOPED_TRACE (special.description);
+        defaultPreset.deleteFile();
+        ASSERT_TRUE (special.make (defaultPreset));
+        std::unique_ptr<PluginAudioProcessor> processor;
+
+        finishOrAbort (juce::String ("constructing with ") + special.description + " as the default preset",
+                       [&] { processor = makeProcessor(); });
+
+        EXPECT_EQ (inputGainOf (*processor), defaultInputGain);
+        EXPECT_EQ (processor->presetManager->currentPreset, processor->presetManager->findDefaultPreset());
+        EXPECT_EQ (childNames (processor->presetManager->getCategoryTree (0)), juce::StringArray ({ "Brisalto.preset", "Zed.preset" }));
+    }
+}
+
+TEST_F (PresetHostileFiles, AnIndexFileThatIsNotARegularFileIsReplacedByARebuiltOne)
+{
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+
+    for (const auto& special : specialFiles)
+    {
+        SCOPED_TRACE (special.description);
+        indexFile().deleteFile();
+        ASSERT_TRUE (special.make (indexFile()));
+        std::unique_ptr<PluginAudioProcessor> processor;
+
+        finishOrAbort (juce::String ("constructing with ") + special.description + " as the index file",
+                       [&] { processor = makeProcessor(); });
+
+        EXPECT_EQ (childNames (processor->presetManager->getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
+        EXPECT_FALSE (indexFile().isSymbolicLink());
+        EXPECT_LT (indexFile().getSize(), 10000);
+        EXPECT_TRUE (contentOf (indexFile()).contains ("Lead.preset")) << "the index file is written again";
+    }
+}
+
+TEST_F (PresetHostileFiles, FolderLinksReachingOneFolderManyWaysListEveryPresetOnce)
+{
+    constexpr int numLevels = 16;
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    juce::StringArray expectedPresets;
+
+    for (int level = 0; level <= numLevels; ++level)
+    {
+        const auto folder = elsewhere.getChildFile ("level" + juce::String (level));
+        expectedPresets.add (writePreset (folder.getChildFile ("p" + juce::String (level) + ".preset"), level).getFullPathName());
+
+        if (level < numLevels)
+        {
+            for (auto name : { "a", "b" })
+                ASSERT_TRUE (elsewhere.getChildFile ("level" + juce::String (level + 1)).createSymbolicLink (folder.getChildFile (name), true));
+        }
+    }
+
+    userFolder().createDirectory();
+    ASSERT_TRUE (elsewhere.getChildFile ("level0").createSymbolicLink (userFolder().getChildFile ("Deep"), true));
+    std::unique_ptr<PluginAudioProcessor> processor;
+
+    finishOrAbort ("scanning 16 levels of doubled folder links", [&] { processor = makeProcessor(); });
+
+    std::map<juce::String, int> counts;
+    countPresets (processor->presetManager->getCategoryTree (2), counts);
+
+    for (const auto& preset : expectedPresets)
+        EXPECT_EQ (counts[realPathOf (preset)], 1) << preset;
+
+    EXPECT_EQ (counts.size(), expectedPresets.size());
+}
+
+TEST_F (PresetHostileFiles, FoldersDeeperThanThirtyTwoLevelsAreListedEmptyAndTheIndexOfTheRestStillReads)
+{
+    auto folder = userFolder();
+
+    for (int level = 1; level <= 40; ++level)
+    {
+        folder = folder.getChildFile ("d" + juce::String (level));
+        writePreset (folder.getChildFile ("p" + juce::String (level) + ".preset"), 1);
+    }
+
+    dataFolder().createDirectory();
+    indexFile().replaceWithText ("<Library/>");
+    makeProcessor();
+
+    const auto processor = makeProcessor();
+    int listedLevels = 0;
+
+    for (auto node = processor->presetManager->getCategoryTree (2).getChildWithName ("presets");
+         node.getChildWithName ("preset").isValid();
+         node = node.getChildWithName ("presets"))
+        ++listedLevels;
+
+    EXPECT_EQ (listedLevels, 32);
+    EXPECT_EQ (processor->presetManager->index.getType().toString(), "Library") << "the index written for the deep tree is read again";
+}
+
+TEST_F (PresetHostileFiles, ALinkToTheRootOfTheDiskIsScannedInBoundedTime)
+{
+    const auto mine = writePreset (userFolder().getChildFile ("Mine.preset"), 1);
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (userFolder().getChildFile ("Disk"), true));
+    std::unique_ptr<PluginAudioProcessor> processor;
+
+    finishOrAbort ("scanning a link to the root of the disk", [&] { processor = makeProcessor(); });
+
+    std::map<juce::String, int> counts;
+    countPresets (processor->presetManager->getCategoryTree (2), counts);
+    EXPECT_EQ (counts[realPathOf (mine.getFullPathName())], 1);
+}
