@@ -14,6 +14,7 @@ constexpr float chorusBufferSeconds = 2.0f;
 constexpr float delayLineSeconds = 5.0f;
 
 constexpr float voiceInputWeight = 0.99f;
+constexpr int voiceChunkLength = 64;
 constexpr float voiceFeedback = 0.3f;
 constexpr float chorusOutputGain = 0.65f;
 constexpr float chorusSideWidth = 1.9f;
@@ -545,25 +546,42 @@ void ChorusDelayEngine::processChorusVoice (const float* input, float* output, i
     const auto increment = lfo.increment;
     const auto depth = chorusDepth;
     const auto centreMs = (float) centre;
+    const auto rate = sampleRate;
+    const auto numSamples = maximumBlockSize;
     auto phase = lfo.phase.load (std::memory_order_relaxed);
 
-    for (int i = 0; i < maximumBlockSize; ++i)
+    // Each chunk first works out all its read delays from the LFO, then reads and writes
+    // the line: apart from the phase, no delay depends on the one before, so the processor
+    // works on many of them at once instead of one long chain of steps per sample.
+    std::array<int, voiceChunkLength> wholes;
+    std::array<float, voiceChunkLength> fractions;
+
+    for (int start = 0; start < numSamples; start += voiceChunkLength)
     {
-        const auto value = lfo.getValueAtPosition (offset + phase);
+        const auto chunkLength = juce::jmin (voiceChunkLength, numSamples - start);
 
-        phase += increment;
+        for (int n = 0; n < chunkLength; ++n)
+        {
+            const auto value = lfo.getValueAtPosition (offset + phase);
 
-        while (phase > period)
-            phase -= period;
+            phase += increment;
 
-        const auto delayMs = value * depth + centreMs;
-        const auto delay = (float) ((double) (delayMs / 1000.0f) * sampleRate);
-        const auto whole = (int) delay;
-        const auto fraction = delay - (float) whole;
+            while (phase > period)
+                phase -= period;
 
-        const auto delayed = line.readDelayed (whole, fraction);
-        line.write (input[i] * voiceInputWeight + delayed * voiceFeedback);
-        output[i] = delayed;
+            const auto delayMs = value * depth + centreMs;
+            const auto delay = (float) ((double) (delayMs / 1000.0f) * rate);
+            const auto whole = (int) delay;
+            wholes[(std::size_t) n] = whole;
+            fractions[(std::size_t) n] = delay - (float) whole;
+        }
+
+        for (int n = 0; n < chunkLength; ++n)
+        {
+            const auto delayed = line.readDelayed (wholes[(std::size_t) n], fractions[(std::size_t) n]);
+            line.write (input[start + n] * voiceInputWeight + delayed * voiceFeedback);
+            output[start + n] = delayed;
+        }
     }
 
     lfo.phase.store (phase, std::memory_order_relaxed);
@@ -633,9 +651,17 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
         filters.s2[lane] = 0.0f;
     }
 
-    const auto run = [&] (auto modeTag, auto nextGains)
+    const auto run = [&] (auto modeTag, auto allLowPassTag, auto nextGains)
     {
         constexpr int thisMode = decltype (modeTag)::value;
+
+        const auto filterStep = [&filters] (Floats input)
+        {
+            if constexpr (decltype (allLowPassTag)::value)
+                return filters.step (input).lowPass;
+            else
+                return filters.processSample (input);
+        };
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -713,19 +739,19 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
 
             if (thisMode == stereoMode)
             {
-                const auto y = filters.processSample (Floats { a1L, a1R, a2L, a2R });
+                const auto y = filterStep (Floats { a1L, a1R, a2L, a2R });
                 outLeft = gL2 * (y[2] - gL2 * x) + gL1 * (y[0] - gL1 * x) + dry1 * x;
                 outRight = gR2 * (y[3] - gR2 * z) + gR1 * (y[1] - gR1 * z) + dry2 * z;
             }
             else if (thisMode == pingpongMode)
             {
-                const auto y = filters.processSample (Floats { pL, pR, 0.0f, 0.0f });
+                const auto y = filterStep (Floats { pL, pR, 0.0f, 0.0f });
                 outLeft = gL2 * (y[0] - gL2 * x) + gL1 * (y[0] - gL1 * x) + dry1 * x;
                 outRight = gR2 * (y[1] - gR2 * z) + gR1 * (y[1] - gR1 * z) + dry2 * z;
             }
             else
             {
-                const auto y = filters.processSample (Floats { tL, tR, tC, 0.0f });
+                const auto y = filterStep (Floats { tL, tR, tC, 0.0f });
                 const auto centre = (y[2] - wetAvg * 0.5f * mono) * wetAvg;
                 outLeft = gL2 * (y[0] - gL2 * x) + gL1 * (y[0] - gL1 * x) + dryAvg * x + centre;
                 outRight = gR2 * (y[1] - gR2 * z) + gR1 * (y[1] - gR1 * z) + dryAvg * z + centre;
@@ -748,14 +774,24 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
         }
     };
 
+    const auto runType = [&] (auto modeTag, auto nextGains)
+    {
+        // Both filters are low-passes unless set otherwise; then no lane needs choosing.
+        if (delayFilterA.getType() == juce::dsp::StateVariableTPTFilterType::lowpass
+            && delayFilterB.getType() == juce::dsp::StateVariableTPTFilterType::lowpass)
+            run (modeTag, std::true_type(), nextGains);
+        else
+            run (modeTag, std::false_type(), nextGains);
+    };
+
     const auto runMode = [&] (auto nextGains)
     {
         if (mode == stereoMode)
-            run (std::integral_constant<int, stereoMode>(), nextGains);
+            runType (std::integral_constant<int, stereoMode>(), nextGains);
         else if (mode == pingpongMode)
-            run (std::integral_constant<int, pingpongMode>(), nextGains);
+            runType (std::integral_constant<int, pingpongMode>(), nextGains);
         else
-            run (std::integral_constant<int, tripanMode>(), nextGains);
+            runType (std::integral_constant<int, tripanMode>(), nextGains);
     };
 
     if (std::any_of (ramps.begin(), ramps.end(), [] (const auto& ramp) { return ramp.isSmoothing(); }))

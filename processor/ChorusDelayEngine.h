@@ -68,8 +68,14 @@ public:
     /** Rounds tiny state values to zero, as the filter's own snapToZero does. */
     void snapToZero() noexcept;
 
-    /** One sample on each lane: the output of the lane's type. */
-    Floats processSample (Floats input) noexcept
+    /** The low-pass, band-pass and high-pass outputs of one sample on each lane. */
+    struct Outputs
+    {
+        Floats lowPass, bandPass, highPass;
+    };
+
+    /** One sample on each lane, with all three outputs. */
+    Outputs step (Floats input) noexcept
     {
         const auto yHP = h * (input - s1 * gPlusR2 - s2);
 
@@ -79,7 +85,14 @@ public:
         const auto yLP = yBP * g + s2;
         s2 = yBP * g + yLP;
 
-        return selectByType (yLP, yBP, yHP);
+        return { yLP, yBP, yHP };
+    }
+
+    /** One sample on each lane: the output of the lane's type. */
+    Floats processSample (Floats input) noexcept
+    {
+        const auto outputs = step (input);
+        return selectByType (outputs.lowPass, outputs.bandPass, outputs.highPass);
     }
 
     Floats s1 {}, s2 {};
