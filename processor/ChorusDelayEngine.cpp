@@ -1,6 +1,7 @@
 #include "processor/ChorusDelayEngine.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace
@@ -97,6 +98,13 @@ constexpr unsigned lastNoteIndex = 10;
 int samplesPlusOne (float seconds, double sampleRate)
 {
     return juce::jmax (1, 1 - (int) (-seconds * (float) sampleRate));
+}
+
+/** Turns every NaN and infinity in samples into silence; every finite sample stays as it is. */
+void silenceNonFinite (float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
 }
 
 void resizeAndClear (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -285,6 +293,10 @@ void ChorusDelayEngine::process (juce::AudioBuffer<float>& buffer)
     // passes untouched.
     if (numChannels < 1 || numChannels > 2 || buffer.getNumSamples() < maximumBlockSize)
         return;
+
+    // A NaN or infinity fed to the lines would circulate in their feedback for ever.
+    for (int channel = 0; channel < numChannels; ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), maximumBlockSize);
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
