@@ -157,6 +157,12 @@ void countPeriod (int& sampleCount, int& periodCount, float delaySamples)
     }
 }
 
+/** value in all four lanes. */
+Floats splat (float value)
+{
+    return Floats { value, value, value, value };
+}
+
 /** The six per-line gains of one sample. */
 struct DelayGains
 {
@@ -642,6 +648,8 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
     const auto lines = activeLines;
     const auto panL1 = 0.5f - pan1 * 0.5f, panR1 = pan1 * 0.5f + 0.5f;
     const auto panL2 = 0.5f - pan2 * 0.5f, panR2 = pan2 * 0.5f + 0.5f;
+    const auto pans1 = Floats { panL1, panR1, panL1, panR1 };
+    const auto pans2 = Floats { panL2, panR2, panL2, panR2 };
     const auto delay1 = delaySamples1, delay2 = delaySamples2;
     const auto gain = writeGain;
     const auto weightLeft = inputWeightLeft, weightRight = inputWeightRight, weightCentre = inputWeightCentre;
@@ -739,34 +747,33 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
             const auto tR = tap1.read (triR);
             const auto tC = tap1.read (triC);
 
-            const auto gL1 = panL1 * wet1;
-            const auto gR1 = panR1 * wet1;
-            const auto gL2 = panL2 * wet2;
-            const auto gR2 = panR2 * wet2;
             const auto x = inL[i];
             const auto z = inR[i];
             const auto mono = (z + x) * 0.5f;
 
-            float outLeft, outRight;
+            // The output's left channel in lane 0 and its right in lane 1, each with the
+            // operations of a channel on its own; lanes 2 and 3 go unused.
+            const auto input = Floats { x, z, x, z };
+            const auto gains1 = pans1 * splat (wet1);
+            const auto gains2 = pans2 * splat (wet2);
+            Floats output;
 
             if (thisMode == stereoMode)
             {
                 const auto y = filterStep (Floats { a1L, a1R, a2L, a2R });
-                outLeft = gL2 * (y[2] - gL2 * x) + gL1 * (y[0] - gL1 * x) + dry1 * x;
-                outRight = gR2 * (y[3] - gR2 * z) + gR1 * (y[1] - gR1 * z) + dry2 * z;
+                const auto y2 = Floats { y[2], y[3], y[2], y[3] };
+                output = gains2 * (y2 - gains2 * input) + gains1 * (y - gains1 * input) + Floats { dry1, dry2, dry1, dry2 } * input;
             }
             else if (thisMode == pingpongMode)
             {
                 const auto y = filterStep (Floats { pL, pR, 0.0f, 0.0f });
-                outLeft = gL2 * (y[0] - gL2 * x) + gL1 * (y[0] - gL1 * x) + dry1 * x;
-                outRight = gR2 * (y[1] - gR2 * z) + gR1 * (y[1] - gR1 * z) + dry2 * z;
+                output = gains2 * (y - gains2 * input) + gains1 * (y - gains1 * input) + Floats { dry1, dry2, dry1, dry2 } * input;
             }
             else
             {
                 const auto y = filterStep (Floats { tL, tR, tC, 0.0f });
                 const auto centre = (y[2] - wetAvg * 0.5f * mono) * wetAvg;
-                outLeft = gL2 * (y[0] - gL2 * x) + gL1 * (y[0] - gL1 * x) + dryAvg * x + centre;
-                outRight = gR2 * (y[1] - gR2 * z) + gR1 * (y[1] - gR1 * z) + dryAvg * z + centre;
+                output = gains2 * (y - gains2 * input) + gains1 * (y - gains1 * input) + splat (dryAvg) * input + splat (centre);
             }
 
             line1L[w] = (a1L * fb1 + x) * gain;
@@ -781,8 +788,9 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
 
             w = w + 1 == length ? 0 : w + 1;
 
-            left[i] = outLeft * delayOutputGain;
-            right[i] = outRight * delayOutputGain;
+            const auto scaled = output * splat (delayOutputGain);
+            left[i] = scaled[0];
+            right[i] = scaled[1];
         }
     };
 
