@@ -1,7 +1,13 @@
 #include "processor/ChorusDelayEngine.h"
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 namespace
 {
+using Floats = TptFilterLanes::Floats;
+
 constexpr int triangleWaveform = 2;
 constexpr int filterChannels = 2;
 
@@ -9,6 +15,7 @@ constexpr float chorusBufferSeconds = 2.0f;
 constexpr float delayLineSeconds = 5.0f;
 
 constexpr float voiceInputWeight = 0.99f;
+constexpr int voiceChunkLength = 64;
 constexpr float voiceFeedback = 0.3f;
 constexpr float chorusOutputGain = 0.65f;
 constexpr float chorusSideWidth = 1.9f;
@@ -93,6 +100,13 @@ int samplesPlusOne (float seconds, double sampleRate)
     return juce::jmax (1, 1 - (int) (-seconds * (float) sampleRate));
 }
 
+/** Turns every NaN and infinity in samples into silence; every finite sample stays as it is. */
+void silenceNonFinite (float* samples, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
+}
+
 void resizeAndClear (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     buffer.setSize (numChannels, numSamples);
@@ -109,11 +123,13 @@ float readPosition (int writeIndex, float delay, float length)
     return position >= length ? position - length : position;
 }
 
-/** A linearly interpolated read of one delay buffer channel at a read position. */
+/** A linearly interpolated read of one delay buffer channel at a read position. Read
+    positions are never negative, so truncation gives their floor.
+*/
 struct DelayTap
 {
     DelayTap (float position, int length)
-        : index ((int) std::floor (position)),
+        : index ((int) position),
           next (index + 1 == length ? 0 : index + 1),
           fraction (position - (float) index)
     {
@@ -140,7 +156,61 @@ void countPeriod (int& sampleCount, int& periodCount, float delaySamples)
         ++periodCount;
     }
 }
+
+/** value in all four lanes. */
+Floats splat (float value)
+{
+    return Floats { value, value, value, value };
+}
+
+/** The six per-line gains of one sample. */
+struct DelayGains
+{
+    float feedback1, wet1, dry1, feedback2, wet2, dry2;
+};
+
+/** The delay filter lanes each mode reads: A left and right, then B left and right in the
+    Stereo mode, B left alone in the Tripan mode.
+*/
+int delayFilterLanesInUse (int mode)
+{
+    return mode == stereoMode ? 4 : mode == tripanMode ? 3 : 2;
+}
 } // namespace
+
+void TptFilterLanes::setLane (int lane, const Filter& filter, double sampleRate) noexcept
+{
+    const auto gain = static_cast<float> (std::tan (juce::MathConstants<double>::pi * filter.getCutoffFrequency() / sampleRate));
+    const auto R2 = static_cast<float> (1.0 / filter.getResonance());
+    g[lane] = gain;
+    gPlusR2[lane] = gain + R2;
+    h[lane] = static_cast<float> (1.0 / (1.0 + R2 * gain + gain * gain));
+
+    const auto type = filter.getType();
+    lowMask[lane] = type != juce::dsp::StateVariableTPTFilterType::bandpass
+                        && type != juce::dsp::StateVariableTPTFilterType::highpass ? -1 : 0;
+    bandMask[lane] = type == juce::dsp::StateVariableTPTFilterType::bandpass ? -1 : 0;
+    highMask[lane] = type == juce::dsp::StateVariableTPTFilterType::highpass ? -1 : 0;
+}
+
+void TptFilterLanes::reset() noexcept
+{
+    s1 = Floats {};
+    s2 = Floats {};
+}
+
+void TptFilterLanes::snapToZero() noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        auto state1 = s1[lane];
+        auto state2 = s2[lane];
+        juce::dsp::util::snapToZero (state1);
+        juce::dsp::util::snapToZero (state2);
+        s1[lane] = state1;
+        s2[lane] = state2;
+    }
+}
 
 ChorusDelayEngine::ChorusDelayEngine (juce::AudioProcessorValueTreeState* state)
     : valueTreeState (state)
@@ -210,6 +280,9 @@ void ChorusDelayEngine::prepare (const juce::dsp::ProcessSpec& processSpec)
         filter->reset();
     }
 
+    chorusFilterLanes.reset();
+    delayFilterLanes.reset();
+
     chorusHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     chorusLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     delayFilterA.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
@@ -226,6 +299,10 @@ void ChorusDelayEngine::process (juce::AudioBuffer<float>& buffer)
     // passes untouched.
     if (numChannels < 1 || numChannels > 2 || buffer.getNumSamples() < maximumBlockSize)
         return;
+
+    // A NaN or infinity fed to the lines would circulate in their feedback for ever.
+    for (int channel = 0; channel < numChannels; ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), maximumBlockSize);
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
@@ -249,25 +326,33 @@ void ChorusDelayEngine::processInParallel (juce::AudioBuffer<float>& buffer, flo
     const auto* delayLeft = delayOutputBuffer.getReadPointer (0);
     const auto* delayRight = delayOutputBuffer.getReadPointer (1);
 
-    for (int i = 0; i < maximumBlockSize; ++i)
+    const auto numSamples = maximumBlockSize;
+
+    switch (parallelRoute)
     {
-        switch (parallelRoute)
-        {
-            case 2:
+        case 2:
+            for (int i = 0; i < numSamples; ++i)
+            {
                 left[i] = chorusLeft[i];
                 right[i] = chorusRight[i];
-                break;
-            case 3:
+            }
+            break;
+        case 3:
+            for (int i = 0; i < numSamples; ++i)
+            {
                 left[i] = delayLeft[i];
                 right[i] = delayRight[i];
-                break;
-            case 4:
+            }
+            break;
+        case 4:
+            for (int i = 0; i < numSamples; ++i)
+            {
                 left[i] = (delayLeft[i] + chorusLeft[i]) * 0.5f;
                 right[i] = (chorusRight[i] + delayRight[i]) * 0.5f;
-                break;
-            default:
-                break;
-        }
+            }
+            break;
+        default:
+            break;
     }
 
     buffer.applyGain (parallelTrims[parallelRoute - 1]);
@@ -411,36 +496,63 @@ void ChorusDelayEngine::processChorus (const float* inL, const float* inR, float
     chorusLowPass.setCutoffFrequency (limitBelowNyquist (lowCut));
     chorusLowPass.setResonance ((float) filterResonance);
 
+    chorusFilterLanes.setLane (0, chorusHighPass, sampleRate);
+    chorusFilterLanes.setLane (1, chorusHighPass, sampleRate);
+    chorusFilterLanes.setLane (2, chorusLowPass, sampleRate);
+    chorusFilterLanes.setLane (3, chorusLowPass, sampleRate);
+
     auto* left = inPlace ? outL : chorusOutputBuffer.getWritePointer (0);
     auto* right = inPlace ? outR : chorusOutputBuffer.getWritePointer (1);
+    const auto numSamples = maximumBlockSize;
+    const auto toneSign = chorusTone;
+    const auto width = chorusWidth;
     const auto sideWidth = chorusWidth * chorusSideWidth;
 
-    for (int i = 0; i < maximumBlockSize; ++i)
+    // The loop works on copies, which the compiler can keep in registers: the output
+    // pointers may point anywhere, so it has to assume each store may change a member.
+    auto filters = chorusFilterLanes;
+    auto wetRamp = chorusWet;
+    auto dryRamp = chorusDry;
+
+    const auto mix = [&] (auto nextWet, auto nextDry)
     {
-        const auto wet = chorusWet.getNextValue();
-        const auto dry = chorusDry.getNextValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto wet = nextWet();
+            const auto dry = nextDry();
 
-        const auto voiceL = voiceLeft[i];
-        const auto voiceR = voiceRight[i];
-        const auto highL = chorusHighPass.processSample (0, voiceL);
-        const auto highR = chorusHighPass.processSample (1, voiceR);
-        const auto lowL = chorusLowPass.processSample (0, voiceL);
-        const auto lowR = chorusLowPass.processSample (1, voiceR);
+            const auto voiceL = voiceLeft[i];
+            const auto voiceR = voiceRight[i];
+            const auto filtered = filters.processSample (Floats { voiceL, voiceR, voiceL, voiceR });
 
-        const auto toneL = chorusTone > 0 ? highL : chorusTone < 0 ? lowL : voiceL;
-        const auto toneR = chorusTone > 0 ? highR : chorusTone < 0 ? lowR : voiceR;
+            const auto toneL = toneSign > 0 ? filtered[0] : toneSign < 0 ? filtered[2] : voiceL;
+            const auto toneR = toneSign > 0 ? filtered[1] : toneSign < 0 ? filtered[3] : voiceR;
 
-        const auto mixL = wet * toneL + dry * inL[i];
-        const auto mixR = wet * toneR + dry * inR[i];
-        const auto mid = (mixR + mixL) * chorusWidth * chorusOutputGain;
-        const auto side = (mixR - mixL) * sideWidth * chorusOutputGain;
+            const auto mixL = wet * toneL + dry * inL[i];
+            const auto mixR = wet * toneR + dry * inR[i];
+            const auto mid = (mixR + mixL) * width * chorusOutputGain;
+            const auto side = (mixR - mixL) * sideWidth * chorusOutputGain;
 
-        left[i] = mid - side;
-        right[i] = side + mid;
+            left[i] = mid - side;
+            right[i] = side + mid;
+        }
+    };
+
+    if (wetRamp.isSmoothing() || dryRamp.isSmoothing())
+    {
+        mix ([&] { return wetRamp.getNextValue(); }, [&] { return dryRamp.getNextValue(); });
+    }
+    else
+    {
+        const auto wet = wetRamp.getTargetValue();
+        const auto dry = dryRamp.getTargetValue();
+        mix ([wet] { return wet; }, [dry] { return dry; });
     }
 
-    chorusHighPass.snapToZero();
-    chorusLowPass.snapToZero();
+    chorusWet = wetRamp;
+    chorusDry = dryRamp;
+    chorusFilterLanes = filters;
+    chorusFilterLanes.snapToZero();
 }
 
 void ChorusDelayEngine::processChorusVoice (const float* input, float* output, int channel, int centre)
@@ -452,25 +564,42 @@ void ChorusDelayEngine::processChorusVoice (const float* input, float* output, i
     const auto increment = lfo.increment;
     const auto depth = chorusDepth;
     const auto centreMs = (float) centre;
+    const auto rate = sampleRate;
+    const auto numSamples = maximumBlockSize;
     auto phase = lfo.phase.load (std::memory_order_relaxed);
 
-    for (int i = 0; i < maximumBlockSize; ++i)
+    // Each chunk first works out all its read delays from the LFO, then reads and writes
+    // the line: apart from the phase, no delay depends on the one before, so the processor
+    // works on many of them at once instead of one long chain of steps per sample.
+    std::array<int, voiceChunkLength> wholes;
+    std::array<float, voiceChunkLength> fractions;
+
+    for (int start = 0; start < numSamples; start += voiceChunkLength)
     {
-        const auto value = lfo.getValueAtPosition (offset + phase);
+        const auto chunkLength = juce::jmin (voiceChunkLength, numSamples - start);
 
-        phase += increment;
+        for (int n = 0; n < chunkLength; ++n)
+        {
+            const auto value = lfo.getValueAtPosition (offset + phase);
 
-        while (phase > period)
-            phase -= period;
+            phase += increment;
 
-        const auto delayMs = value * depth + centreMs;
-        const auto delay = (float) ((double) (delayMs / 1000.0f) * sampleRate);
-        const auto whole = (int) delay;
-        const auto fraction = delay - (float) whole;
+            while (phase > period)
+                phase -= period;
 
-        const auto delayed = line.readDelayed (whole, fraction);
-        line.write (input[i] * voiceInputWeight + delayed * voiceFeedback);
-        output[i] = delayed;
+            const auto delayMs = value * depth + centreMs;
+            const auto delay = (float) ((double) (delayMs / 1000.0f) * rate);
+            const auto whole = (int) delay;
+            wholes[(std::size_t) n] = whole;
+            fractions[(std::size_t) n] = delay - (float) whole;
+        }
+
+        for (int n = 0; n < chunkLength; ++n)
+        {
+            const auto delayed = line.readDelayed (wholes[(std::size_t) n], fractions[(std::size_t) n]);
+            line.write (input[start + n] * voiceInputWeight + delayed * voiceFeedback);
+            output[start + n] = delayed;
+        }
     }
 
     lfo.phase.store (phase, std::memory_order_relaxed);
@@ -505,136 +634,225 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
         filter->setResonance ((float) filterResonance);
     }
 
+    delayFilterLanes.setLane (0, delayFilterA, sampleRate);
+    delayFilterLanes.setLane (1, delayFilterA, sampleRate);
+    delayFilterLanes.setLane (2, delayFilterB, sampleRate);
+    delayFilterLanes.setLane (3, delayFilterB, sampleRate);
+
+    // The loop works on copies, which the compiler can keep in registers: the output
+    // pointers may point anywhere, so it has to assume each store may change a member.
+    const auto numSamples = maximumBlockSize;
     const auto length = delayLineLength;
     const auto lengthAsFloat = (float) length;
+    const auto mode = delayMode;
+    const auto lines = activeLines;
+    const auto panL1 = 0.5f - pan1 * 0.5f, panR1 = pan1 * 0.5f + 0.5f;
+    const auto panL2 = 0.5f - pan2 * 0.5f, panR2 = pan2 * 0.5f + 0.5f;
+    const auto pans1 = Floats { panL1, panR1, panL1, panR1 };
+    const auto pans2 = Floats { panL2, panR2, panL2, panR2 };
+    const auto delay1 = delaySamples1, delay2 = delaySamples2;
+    const auto gain = writeGain;
+    const auto weightLeft = inputWeightLeft, weightRight = inputWeightRight, weightCentre = inputWeightCentre;
     auto w = delayWriteIndex;
+    auto count1 = sampleCount1, count2 = sampleCount2;
     auto periods1 = periodCount1.load (std::memory_order_relaxed);
     auto periods2 = periodCount2.load (std::memory_order_relaxed);
+    auto ramps = std::array<LinearRamp, 6> { feedback1, delayWet1, delayDry1, feedback2, delayWet2, delayDry2 };
 
-    for (int i = 0; i < maximumBlockSize; ++i)
+    // Lanes the mode does not read keep their state: they run from silence and get it
+    // back after the block.
+    const auto heldState = delayFilterLanes;
+    const auto lanesInUse = delayFilterLanesInUse (mode);
+    auto filters = delayFilterLanes;
+
+    for (int lane = lanesInUse; lane < 4; ++lane)
     {
-        auto fb1 = feedback1.getNextValue();
-        auto wet1 = delayWet1.getNextValue();
-        auto dry1 = delayDry1.getNextValue();
-        auto fb2 = feedback2.getNextValue();
-        auto wet2 = delayWet2.getNextValue();
-        auto dry2 = delayDry2.getNextValue();
-        auto fbAvg = (fb2 + fb1) * 0.5f;
-        auto dryAvg = (dry2 + dry1) * 0.5f;
-        auto wetAvg = (wet2 + wet1) * 0.5f;
-
-        if (activeLines == 1)
-        {
-            dry2 = dry1;
-
-            if (delayMode == stereoMode)
-            {
-                wet2 = 0.0f;
-            }
-            else
-            {
-                wet2 = wet1;
-                fb2 = fb1;
-                fbAvg = fb1;
-                dryAvg = dry1;
-                wetAvg = wet1;
-            }
-        }
-        else if (activeLines == 2)
-        {
-            dry1 = dry2;
-
-            if (delayMode == stereoMode)
-            {
-                wet1 = 0.0f;
-            }
-            else
-            {
-                wet1 = wet2;
-                fb1 = fb2;
-                fbAvg = fb2;
-                dryAvg = dry2;
-                wetAvg = wet2;
-            }
-        }
-
-        const DelayTap tap1 (readPosition (w, delaySamples1, lengthAsFloat), length);
-        const DelayTap tap2 (readPosition (w, delaySamples2, lengthAsFloat), length);
-
-        countPeriod (sampleCount1, periods1, delaySamples1);
-        countPeriod (sampleCount2, periods2, delaySamples2);
-
-        const auto a1L = tap1.read (line1L);
-        const auto a1R = tap1.read (line1R);
-        const auto a2L = tap2.read (line2L);
-        const auto a2R = tap2.read (line2R);
-        const auto pL = (activeLines == 2 ? tap2 : tap1).read (pingL);
-        const auto pR = (activeLines == 1 ? tap1 : tap2).read (pingR);
-        const auto tL = tap1.read (triL);
-        const auto tR = tap1.read (triR);
-        const auto tC = tap1.read (triC);
-
-        const auto gL1 = (0.5f - pan1 * 0.5f) * wet1;
-        const auto gR1 = (pan1 * 0.5f + 0.5f) * wet1;
-        const auto gL2 = (0.5f - pan2 * 0.5f) * wet2;
-        const auto gR2 = (pan2 * 0.5f + 0.5f) * wet2;
-        const auto x = inL[i];
-        const auto z = inR[i];
-        const auto mono = (z + x) * 0.5f;
-
-        float outLeft, outRight;
-
-        if (delayMode == stereoMode)
-        {
-            const auto yL1 = delayFilterA.processSample (0, a1L);
-            const auto yR1 = delayFilterA.processSample (1, a1R);
-            const auto yL2 = delayFilterB.processSample (0, a2L);
-            const auto yR2 = delayFilterB.processSample (1, a2R);
-            outLeft = gL2 * (yL2 - gL2 * x) + gL1 * (yL1 - gL1 * x) + dry1 * x;
-            outRight = gR2 * (yR2 - gR2 * z) + gR1 * (yR1 - gR1 * z) + dry2 * z;
-        }
-        else if (delayMode == pingpongMode)
-        {
-            const auto yL = delayFilterA.processSample (0, pL);
-            const auto yR = delayFilterA.processSample (1, pR);
-            outLeft = gL2 * (yL - gL2 * x) + gL1 * (yL - gL1 * x) + dry1 * x;
-            outRight = gR2 * (yR - gR2 * z) + gR1 * (yR - gR1 * z) + dry2 * z;
-        }
-        else
-        {
-            const auto yL = delayFilterA.processSample (0, tL);
-            const auto yR = delayFilterA.processSample (1, tR);
-            const auto yC = delayFilterB.processSample (0, tC);
-            const auto centre = (yC - wetAvg * 0.5f * mono) * wetAvg;
-            outLeft = gL2 * (yL - gL2 * x) + gL1 * (yL - gL1 * x) + dryAvg * x + centre;
-            outRight = gR2 * (yR - gR2 * z) + gR1 * (yR - gR1 * z) + dryAvg * z + centre;
-        }
-
-        line1L[w] = (a1L * fb1 + x) * writeGain;
-        line1R[w] = (a1R * fb1 + z) * writeGain;
-        line2L[w] = (a2L * fb2 + x) * writeGain;
-        line2R[w] = (a2R * fb2 + z) * writeGain;
-        pingL[w] = pR * fb1 * writeGain + x * inputWeightLeft;
-        pingR[w] = pL * fb2 * writeGain + z * inputWeightRight;
-        triL[w] = tC * fb1 * writeGain + x * inputWeightLeft;
-        triR[w] = tL * fb2 * writeGain + z * inputWeightRight;
-        triC[w] = tR * fbAvg * writeGain + mono * inputWeightCentre;
-
-        w = w + 1 == length ? 0 : w + 1;
-
-        left[i] = outLeft * delayOutputGain;
-        right[i] = outRight * delayOutputGain;
+        filters.s1[lane] = 0.0f;
+        filters.s2[lane] = 0.0f;
     }
 
+    const auto run = [&] (auto modeTag, auto allLowPassTag, auto nextGains)
+    {
+        constexpr int thisMode = decltype (modeTag)::value;
+
+        const auto filterStep = [&filters] (Floats input)
+        {
+            if constexpr (decltype (allLowPassTag)::value)
+                return filters.step (input).lowPass;
+            else
+                return filters.processSample (input);
+        };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const DelayGains gains = nextGains();
+            auto fb1 = gains.feedback1;
+            auto wet1 = gains.wet1;
+            auto dry1 = gains.dry1;
+            auto fb2 = gains.feedback2;
+            auto wet2 = gains.wet2;
+            auto dry2 = gains.dry2;
+            auto fbAvg = (fb2 + fb1) * 0.5f;
+            auto dryAvg = (dry2 + dry1) * 0.5f;
+            auto wetAvg = (wet2 + wet1) * 0.5f;
+
+            if (lines == 1)
+            {
+                dry2 = dry1;
+
+                if (thisMode == stereoMode)
+                {
+                    wet2 = 0.0f;
+                }
+                else
+                {
+                    wet2 = wet1;
+                    fb2 = fb1;
+                    fbAvg = fb1;
+                    dryAvg = dry1;
+                    wetAvg = wet1;
+                }
+            }
+            else if (lines == 2)
+            {
+                dry1 = dry2;
+
+                if (thisMode == stereoMode)
+                {
+                    wet1 = 0.0f;
+                }
+                else
+                {
+                    wet1 = wet2;
+                    fb1 = fb2;
+                    fbAvg = fb2;
+                    dryAvg = dry2;
+                    wetAvg = wet2;
+                }
+            }
+
+            const DelayTap tap1 (readPosition (w, delay1, lengthAsFloat), length);
+            const DelayTap tap2 (readPosition (w, delay2, lengthAsFloat), length);
+
+            countPeriod (count1, periods1, delay1);
+            countPeriod (count2, periods2, delay2);
+
+            const auto a1L = tap1.read (line1L);
+            const auto a1R = tap1.read (line1R);
+            const auto a2L = tap2.read (line2L);
+            const auto a2R = tap2.read (line2R);
+            const auto pL = (lines == 2 ? tap2 : tap1).read (pingL);
+            const auto pR = (lines == 1 ? tap1 : tap2).read (pingR);
+            const auto tL = tap1.read (triL);
+            const auto tR = tap1.read (triR);
+            const auto tC = tap1.read (triC);
+
+            const auto x = inL[i];
+            const auto z = inR[i];
+            const auto mono = (z + x) * 0.5f;
+
+            // The output's left channel in lane 0 and its right in lane 1, each with the
+            // operations of a channel on its own; lanes 2 and 3 go unused.
+            const auto input = Floats { x, z, x, z };
+            const auto gains1 = pans1 * splat (wet1);
+            const auto gains2 = pans2 * splat (wet2);
+            Floats output;
+
+            if (thisMode == stereoMode)
+            {
+                const auto y = filterStep (Floats { a1L, a1R, a2L, a2R });
+                const auto y2 = Floats { y[2], y[3], y[2], y[3] };
+                output = gains2 * (y2 - gains2 * input) + gains1 * (y - gains1 * input) + Floats { dry1, dry2, dry1, dry2 } * input;
+            }
+            else if (thisMode == pingpongMode)
+            {
+                const auto y = filterStep (Floats { pL, pR, 0.0f, 0.0f });
+                output = gains2 * (y - gains2 * input) + gains1 * (y - gains1 * input) + Floats { dry1, dry2, dry1, dry2 } * input;
+            }
+            else
+            {
+                const auto y = filterStep (Floats { tL, tR, tC, 0.0f });
+                const auto centre = (y[2] - wetAvg * 0.5f * mono) * wetAvg;
+                output = gains2 * (y - gains2 * input) + gains1 * (y - gains1 * input) + splat (dryAvg) * input + splat (centre);
+            }
+
+            line1L[w] = (a1L * fb1 + x) * gain;
+            line1R[w] = (a1R * fb1 + z) * gain;
+            line2L[w] = (a2L * fb2 + x) * gain;
+            line2R[w] = (a2R * fb2 + z) * gain;
+            pingL[w] = pR * fb1 * gain + x * weightLeft;
+            pingR[w] = pL * fb2 * gain + z * weightRight;
+            triL[w] = tC * fb1 * gain + x * weightLeft;
+            triR[w] = tL * fb2 * gain + z * weightRight;
+            triC[w] = tR * fbAvg * gain + mono * weightCentre;
+
+            w = w + 1 == length ? 0 : w + 1;
+
+            const auto scaled = output * splat (delayOutputGain);
+            left[i] = scaled[0];
+            right[i] = scaled[1];
+        }
+    };
+
+    const auto runType = [&] (auto modeTag, auto nextGains)
+    {
+        // Both filters are low-passes unless set otherwise; then no lane needs choosing.
+        if (delayFilterA.getType() == juce::dsp::StateVariableTPTFilterType::lowpass
+            && delayFilterB.getType() == juce::dsp::StateVariableTPTFilterType::lowpass)
+            run (modeTag, std::true_type(), nextGains);
+        else
+            run (modeTag, std::false_type(), nextGains);
+    };
+
+    const auto runMode = [&] (auto nextGains)
+    {
+        if (mode == stereoMode)
+            runType (std::integral_constant<int, stereoMode>(), nextGains);
+        else if (mode == pingpongMode)
+            runType (std::integral_constant<int, pingpongMode>(), nextGains);
+        else
+            runType (std::integral_constant<int, tripanMode>(), nextGains);
+    };
+
+    if (std::any_of (ramps.begin(), ramps.end(), [] (const auto& ramp) { return ramp.isSmoothing(); }))
+    {
+        runMode ([&]
+                 {
+                     return DelayGains { ramps[0].getNextValue(), ramps[1].getNextValue(), ramps[2].getNextValue(),
+                                         ramps[3].getNextValue(), ramps[4].getNextValue(), ramps[5].getNextValue() };
+                 });
+    }
+    else
+    {
+        const DelayGains still { ramps[0].getTargetValue(), ramps[1].getTargetValue(), ramps[2].getTargetValue(),
+                                 ramps[3].getTargetValue(), ramps[4].getTargetValue(), ramps[5].getTargetValue() };
+        runMode ([still] { return still; });
+    }
+
+    feedback1 = ramps[0];
+    delayWet1 = ramps[1];
+    delayDry1 = ramps[2];
+    feedback2 = ramps[3];
+    delayWet2 = ramps[4];
+    delayDry2 = ramps[5];
+
+    for (int lane = lanesInUse; lane < 4; ++lane)
+    {
+        filters.s1[lane] = heldState.s1[lane];
+        filters.s2[lane] = heldState.s2[lane];
+    }
+
+    delayFilterLanes = filters;
+    delayFilterLanes.snapToZero();
+
     delayWriteIndex = w;
+    sampleCount1 = count1;
+    sampleCount2 = count2;
 
     // The editor reads only bit 0; reducing modulo 2 also turns a count of 2 back to 0 and
     // keeps the counters from overflowing.
     periodCount1.store (periods1 % 2, std::memory_order_relaxed);
     periodCount2.store (periods2 % 2, std::memory_order_relaxed);
-
-    delayFilterA.snapToZero();
-    delayFilterB.snapToZero();
 }
 
 float ChorusDelayEngine::readRawValue (const char* parameterID) const

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 using engine_test::EngineRig;
 
@@ -215,5 +216,79 @@ TEST (EngineRobustness, LowSampleRatesWithTheOpenFilterAndTheBrightestToneStayFi
 
         EXPECT_LT (rig.engine().delayFilterA.getCutoffFrequency(), (float) c.sampleRate * 0.5f);
         EXPECT_LT (rig.engine().chorusLowPass.getCutoffFrequency(), (float) c.sampleRate * 0.5f);
+    }
+}
+
+TEST (EngineRobustness, NanAndInfiniteInputSamplesAreHeardAsSilenceAndLeaveNothingBehindInTheLines)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int numBlocks = 12;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> badSamples;
+    };
+
+    const Case cases[] = {
+        { "NaN", { std::numeric_limits<float>::quiet_NaN() } },
+        { "+Inf", { std::numeric_limits<float>::infinity() } },
+        { "-Inf", { -std::numeric_limits<float>::infinity() } },
+        { "NaN, +Inf and -Inf together", { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                           -std::numeric_limits<float>::infinity() } },
+    };
+
+    // Where the bad samples go in the first block: both channels, first and last sample.
+    const std::pair<int, int> badPlaces[] = { { 0, 0 }, { 1, 17 }, { 0, 100 }, { 1, blockSize - 1 } };
+
+    for (const auto& c : cases)
+    {
+        for (int mode = 1; mode <= 3; ++mode)
+        {
+            for (const auto parallel : { 0.0f, 1.0f })
+            {
+                auto clean = engine_test::noise (2, numBlocks * blockSize, 23);
+                auto poisoned = clean;
+
+                for (size_t place = 0; place < std::size (badPlaces); ++place)
+                {
+                    const auto [channel, n] = badPlaces[place];
+                    poisoned[(size_t) channel][(size_t) n] = c.badSamples[place % c.badSamples.size()];
+                    clean[(size_t) channel][(size_t) n] = 0.0f;
+                }
+
+                std::vector<std::vector<float>> outputs[2];
+
+                for (int run = 0; run < 2; ++run)
+                {
+                    EngineRig rig;
+                    rig.set ({ { "mode_Stereo", mode == 1 ? 1.0f : 0.0f }, { "mode_Pingpong", mode == 2 ? 1.0f : 0.0f },
+                               { "mode_Tripan", mode == 3 ? 1.0f : 0.0f }, { "chorus_SerPar", parallel },
+                               { "delay_TimeFree1", 1.0f }, { "delay_TimeFree2", 2.0f },
+                               { "delay_Repeat1", 90.0f }, { "delay_Repeat2", 80.0f }, { "chorus_Tone", -20.0f } });
+                    rig.prepare (sampleRate, blockSize);
+                    outputs[run] = engine_test::processInBlocks (rig.engine(), run == 0 ? poisoned : clean, blockSize);
+                }
+
+                const auto what = std::string (c.name) + " in mode " + std::to_string (mode)
+                                + (parallel != 0.0f ? ", parallel" : ", series");
+
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    for (int n = 0; n < numBlocks * blockSize; ++n)
+                    {
+                        const auto heard = outputs[0][(size_t) channel][(size_t) n];
+                        const auto expected = outputs[1][(size_t) channel][(size_t) n];
+
+                        ASSERT_TRUE (std::isfinite (heard)) << what << ": the output is " << heard
+                                                            << " at sample " << n << " of channel " << channel;
+                        ASSERT_EQ (std::memcmp (&heard, &expected, sizeof (float)), 0)
+                            << what << ": the output at sample " << n << " of channel " << channel << " is " << heard
+                            << " where silence in place of the bad samples gives " << expected;
+                    }
+                }
+            }
+        }
     }
 }
