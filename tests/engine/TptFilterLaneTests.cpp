@@ -1,4 +1,4 @@
-#include "processor/ChorusDelayEngine.h"
+#include "processor/TptFilterLanes.h"
 
 #include <gtest/gtest.h>
 
