@@ -1,5 +1,5 @@
 #include "processor/PluginAudioProcessor.h"
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/DisplayLabelBig.h"
-#include "editor/ToggleButton.h"
-#include "editor/ToggleSlider.h"
-#include "editor/VerticalSlider.h"
+#include "controls/DisplayLabelBig.h"
+#include "controls/ToggleButton.h"
+#include "controls/ToggleSlider.h"
+#include "controls/VerticalSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/DisplayLabelSmall.h"
-#include "editor/KnobSliderSmall.h"
-#include "editor/ToggleButton.h"
+#include "controls/DisplayLabelSmall.h"
+#include "controls/KnobSliderSmall.h"
+#include "controls/ToggleButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "controls/KnobSliderBig.h"
+#include "controls/ModeButton.h"
+#include "controls/ToggleButton.h"
 #include "editor/ChorusEditor.h"
 #include "editor/DelayEditor.h"
-#include "editor/KnobSliderBig.h"
-#include "editor/ModeButton.h"
-#include "editor/ToggleButton.h"
 #include "menu/MenuComponent.h"
 #include "processor/PluginAudioProcessor.h"
 

@@ -2,7 +2,7 @@
 
 #include "menu/MakerSite.h"
 #include "menu/QuestionBox.h"
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include "VorqResources.h"
 

@@ -1,6 +1,6 @@
 #include "processor/MenuAudioProcessor.h"
 
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 namespace quendal
 {

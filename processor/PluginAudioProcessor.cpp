@@ -1,9 +1,9 @@
 #include "processor/PluginAudioProcessor.h"
 
 #include "editor/PluginAudioProcessorEditor.h"
-#include "processor/AppDataFolders.h"
-#include "processor/ExternalXml.h"
-#include "processor/PresetManager.h"
+#include "presets/AppDataFolders.h"
+#include "presets/ExternalXml.h"
+#include "presets/PresetManager.h"
 
 #include <cmath>
 

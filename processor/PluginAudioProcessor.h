@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ChorusDelayEngine.h"
+#include "dsp/ChorusDelayEngine.h"
 #include "processor/MenuAudioProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -3,8 +3,8 @@
 #include "menu/MakerSite.h"
 #include "menu/MenuComponent.h"
 #include "menu/QuestionBox.h"
+#include "presets/PresetManager.h"
 #include "processor/PluginAudioProcessor.h"
-#include "processor/PresetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/PluginAudioProcessor.h"
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
 

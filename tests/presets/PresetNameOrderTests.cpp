@@ -1,4 +1,4 @@
-#include "processor/PresetNameComparator.h"
+#include "presets/PresetNameComparator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "presets/PresetLibraryTest.h"
 
-#include "processor/UpdateEndpoint.h"
+#include "presets/UpdateEndpoint.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "HostileXmlTexts.h"
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 #include <functional>
 #include <pthread.h>

@@ -1,6 +1,6 @@
 #include "ProcessorTestSupport.h"
 
-#include "processor/PresetManager.h"
+#include "presets/PresetManager.h"
 
 namespace
 {

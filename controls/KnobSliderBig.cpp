@@ -1,0 +1,33 @@
+#include "controls/KnobSliderBig.h"
+
+#include "controls/ControlKit.h"
+
+KnobSliderBig::KnobSliderBig (juce::AudioProcessorValueTreeState* valueTreeStateToUse, const juce::String& parameterId)
+    : valueTreeState (valueTreeStateToUse)
+{
+    slider = std::make_unique<juce::Slider> (parameterId + "_name");
+    slider->setLookAndFeel (&lookAndFeel);
+    slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    ControlKit::setSliderColours (*slider);
+    slider->addListener (this);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (*valueTreeState, parameterId, *slider);
+    addAndMakeVisible (*slider);
+}
+
+KnobSliderBig::~KnobSliderBig()
+{
+    // The attachment refers to the slider and the slider to the look-and-feel, so they
+    // go in that order whatever the order of the members.
+    slider->setLookAndFeel (nullptr);
+    attachment.reset();
+    slider.reset();
+}
+
+void KnobSliderBig::resized()
+{
+    slider->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+void KnobSliderBig::sliderValueChanged (juce::Slider*)
+{
+}

@@ -1,0 +1,38 @@
+#include "controls/KnobSliderSmall.h"
+
+#include "controls/ControlKit.h"
+
+KnobSliderSmall::KnobSliderSmall (juce::AudioProcessorValueTreeState* valueTreeStateToUse, const juce::String& parameterId)
+    : valueTreeState (valueTreeStateToUse)
+{
+    slider = std::make_unique<juce::Slider> (parameterId + "_name");
+    slider->setLookAndFeel (&lookAndFeel);
+    slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    ControlKit::setSliderColours (*slider);
+    slider->addListener (this);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (*valueTreeState, parameterId, *slider);
+    addAndMakeVisible (*slider);
+}
+
+KnobSliderSmall::~KnobSliderSmall()
+{
+    // The attachment refers to the slider and the slider to the look-and-feel, so they
+    // go in that order whatever the order of the members.
+    slider->setLookAndFeel (nullptr);
+    attachment.reset();
+    slider.reset();
+}
+
+void KnobSliderSmall::resized()
+{
+    slider->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+void KnobSliderSmall::sliderValueChanged (juce::Slider*)
+{
+}
+
+void KnobSliderSmall::setMuted (bool muted)
+{
+    ControlKit::setMuted (*slider, muted);
+}

@@ -1,0 +1,3 @@
+#include "controls/ModeButtonLookAndFeel.h"
+
+ModeButtonLookAndFeel::ModeButtonLookAndFeel() = default;

@@ -1,0 +1,3 @@
+#include "controls/ToggleButtonLookAndFeel.h"
+
+ToggleButtonLookAndFeel::ToggleButtonLookAndFeel() = default;

@@ -1,3 +1,0 @@
-#include "editor/ModeButtonLookAndFeel.h"
-
-ModeButtonLookAndFeel::ModeButtonLookAndFeel() = default;

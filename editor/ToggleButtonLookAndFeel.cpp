@@ -1,3 +1,0 @@
-#include "editor/ToggleButtonLookAndFeel.h"
-
-ToggleButtonLookAndFeel::ToggleButtonLookAndFeel() = default;

@@ -1,0 +1,504 @@
+#include "presets/PresetManager.h"
+
+#include "presets/ExternalXml.h"
+#include "presets/PresetNameComparator.h"
+#include "processor/MenuAudioProcessor.h"
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace quendal
+{
+namespace
+{
+const juce::Identifier filesType { "Files" };
+const juce::Identifier folderType { "presets" };
+const juce::Identifier presetType { "preset" };
+const juce::Identifier nameProperty { "name" };
+const juce::Identifier pathProperty { "path" };
+
+constexpr const char* indexFileName = "files.xml";
+constexpr const char* presetsFolderName = "Presets";
+constexpr const char* presetExtension = ".preset";
+constexpr const char* placeholderName = "Unnamed.preset";
+
+constexpr int maximumFolderDepth = 32;
+constexpr int maximumEntriesPerScan = 100000;
+
+constexpr int numCategories = 3;
+constexpr int userCategory = 2;
+constexpr int dataFolderKind = 0;
+constexpr int userFolderKind = 3;
+
+struct Category
+{
+    const char* type;
+    int folderKind;
+};
+
+constexpr Category categories[numCategories] = {
+    { "Factory", 1 },
+    { "Artists", 2 },
+    { "User",    userFolderKind },
+};
+
+int folderKindOf (int category)
+{
+    return juce::isPositiveAndBelow (category, userCategory) ? categories[category].folderKind
+                                                             : userFolderKind;
+}
+
+/** A node's name as one file name: separators are dropped, so that no name, however it
+    was typed, can lead out of the folder that its node stands for.
+*/
+juce::String fileNameOf (const juce::String& name)
+{
+    return name.removeCharacters (juce::String ("/") + juce::File::getSeparatorString());
+}
+
+juce::File childOf (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+juce::String withPresetExtension (const juce::String& fileName)
+{
+    return fileName.endsWithIgnoreCase (presetExtension) ? fileName : fileName + presetExtension;
+}
+
+juce::String realPathOf (const juce::File& folder)
+{
+    std::error_code error;
+    const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
+    return error ? folder.getFullPathName() : juce::String (juce::CharPointer_UTF8 (real.u8string().c_str()));
+}
+
+juce::ValueTree makePresetNode (const juce::String& name, const juce::String& path)
+{
+    juce::ValueTree node (presetType);
+    node.setProperty (nameProperty, name, nullptr);
+    node.setProperty (pathProperty, path, nullptr);
+    return node;
+}
+
+void sortByPresetName (juce::ValueTree& folderNode)
+{
+    PresetNameComparator comparator;
+    folderNode.sort (comparator, nullptr, false);
+}
+} // namespace
+
+struct PresetManager::FolderScan
+{
+    std::set<juce::String> visitedFolders;
+    int entriesLeft = maximumEntriesPerScan;
+};
+
+PresetManager::PresetManager (juce::AudioProcessor* ownerProcessor,
+                              juce::File productDataFolder,
+                              juce::File userPresets,
+                              juce::AudioProcessorValueTreeState* state,
+                              juce::String productTitle,
+                              juce::String lowerCaseProductCode)
+    : productCode (std::move (lowerCaseProductCode)),
+      owner (ownerProcessor),
+      dataFolder (std::move (productDataFolder)),
+      userPresetFolder (std::move (userPresets)),
+      title (std::move (productTitle)),
+      valueTreeState (state),
+      updateChecker (productCode)
+{
+    loadIndex();
+}
+
+//==============================================================================
+juce::File PresetManager::getCategoryFolder (int folderKind)
+{
+    juce::File folder;
+
+    if (folderKind == dataFolderKind)
+        folder = dataFolder;
+    else if (folderKind == userFolderKind)
+        folder = userPresetFolder;
+    else if (folderKind > dataFolderKind && folderKind < userFolderKind)
+        folder = getCategoryFolder (dataFolderKind).getChildFile (presetsFolderName)
+                                                   .getChildFile (categories[folderKind - 1].type);
+
+    if (folder.getFullPathName().isNotEmpty() && ! folder.exists())
+        folder.createDirectory();
+
+    return folder;
+}
+
+juce::ValueTree PresetManager::getCategoryTree (int category) const
+{
+    if (! juce::isPositiveAndBelow (category, numCategories))
+        return {};
+
+    return index.getChildWithName (categories[category].type).getChild (0);
+}
+
+int PresetManager::getCategoryOf (const juce::ValueTree& node) const
+{
+    for (int category = 0; category < numCategories; ++category)
+    {
+        const auto folderNode = getCategoryTree (category);
+
+        if (folderNode.isValid() && node.isAChildOf (folderNode))
+            return category;
+    }
+
+    return -1;
+}
+
+juce::File PresetManager::getPresetPath (const juce::ValueTree& node)
+{
+    const auto category = getCategoryOf (node);
+    const auto categoryFolderNode = getCategoryTree (category);
+
+    juce::StringArray folderNames;
+
+    for (auto parent = node.getParent(); parent.hasType (folderType) && parent != categoryFolderNode; parent = parent.getParent())
+        folderNames.insert (0, fileNameOf (parent[nameProperty].toString()));
+
+    auto folder = getCategoryFolder (folderKindOf (category));
+
+    for (const auto& folderName : folderNames)
+        folder = childOf (folder, folderName);
+
+    return childOf (folder, withPresetExtension (fileNameOf (node[nameProperty].toString())));
+}
+
+juce::ValueTree PresetManager::findDefaultPreset() const
+{
+    return getCategoryTree (0).getChildWithProperty (nameProperty, title + presetExtension);
+}
+
+//==============================================================================
+void PresetManager::loadIndex()
+{
+    if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.exists())
+        dataFolder.createDirectory();
+
+    const auto file = dataFolder.getChildFile (indexFileName);
+
+    // The file is only an index of the folders: one that cannot be read or parsed is
+    // rebuilt from the scan and written again, as a missing one is.
+    if (! file.existsAsFile())
+        saveIndex();
+    else if (const auto xml = ExternalXml::parseFile (file, ExternalXml::Kind::index))
+        index = juce::ValueTree::fromXml (*xml);
+    else if (! index.isValid())
+        index = juce::ValueTree (filesType);
+
+    rebuildIndex();
+}
+
+void PresetManager::rebuildIndex()
+{
+    const auto fresh = scanAllCategories();
+
+    if (index.isValid())
+        index.copyPropertiesAndChildrenFrom (fresh, nullptr);
+
+    auto factoryFolderNode = getCategoryTree (0);
+    const auto defaultPreset = findDefaultPreset();
+
+    if (factoryFolderNode.isValid() && defaultPreset.isValid())
+        factoryFolderNode.moveChild (factoryFolderNode.indexOf (defaultPreset), 0, nullptr);
+
+    saveIndex();
+}
+
+void PresetManager::saveIndex()
+{
+    if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.exists())
+        dataFolder.createDirectory();
+
+    const auto file = dataFolder.getChildFile (indexFileName);
+
+    if (! file.existsAsFile())
+    {
+        file.create();
+
+        // Only an index that is not there yet starts afresh: when the file cannot be
+        // made, the index just rebuilt from the disk must stay usable in memory.
+        if (! index.isValid())
+            index = juce::ValueTree (filesType);
+    }
+
+    if (index.isValid())
+        if (const auto xml = index.createXml())
+            xml->writeTo (file);
+}
+
+juce::ValueTree PresetManager::scanAllCategories()
+{
+    juce::ValueTree files (filesType);
+
+    for (const auto& category : categories)
+    {
+        juce::ValueTree categoryNode (category.type);
+        categoryNode.appendChild (scanFolder (getCategoryFolder (category.folderKind)), nullptr);
+        files.appendChild (categoryNode, nullptr);
+    }
+
+    return files;
+}
+
+juce::ValueTree PresetManager::scanFolder (juce::File folder)
+{
+    FolderScan scan;
+    return scanFolderTree (folder, 0, scan);
+}
+
+juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int depth, FolderScan& scan)
+{
+    juce::ValueTree folderNode (folderType);
+    folderNode.setProperty (nameProperty, folder.getFileName(), nullptr);
+
+    // Links can lead back to an enclosing folder, to one folder in many ways or to the
+    // root of the disk: a folder is entered once per scan, and one deeper than the bound
+    // or met when the scan has listed its share of entries, is listed as an empty folder,
+    // so that any tree is scanned in a bounded time.
+    if (depth > maximumFolderDepth || scan.entriesLeft <= 0 || ! scan.visitedFolders.insert (realPathOf (folder)).second)
+        return folderNode;
+
+    // The entries of one folder share its path, so sorting their names orders them as
+    // their full paths would, at a fraction of the cost in a large library.
+    juce::StringArray subFolderNames;
+    juce::StringArray presetNames;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (--scan.entriesLeft < 0)
+            break;
+
+        const auto& file = entry.getFile();
+
+        if (entry.isDirectory())
+            subFolderNames.add (file.getFileName());
+        else if (file.hasFileExtension (presetExtension))
+            presetNames.add (file.getFileName());
+    }
+
+    subFolderNames.sortNatural();
+    presetNames.sortNatural();
+
+    // A folder's own sub-folders are entered before its links, so that a link to one of
+    // them beside it is the one listed empty.
+    std::vector<juce::ValueTree> subFolderNodes ((size_t) subFolderNames.size());
+
+    for (const auto links : { false, true })
+    {
+        for (int i = 0; i < subFolderNames.size(); ++i)
+        {
+            const auto subFolder = childOf (folder, subFolderNames[i]);
+
+            if (subFolder.isSymbolicLink() == links)
+                subFolderNodes[(size_t) i] = scanFolderTree (subFolder, depth + 1, scan);
+        }
+    }
+
+    for (const auto& subFolderNode : subFolderNodes)
+        folderNode.appendChild (subFolderNode, nullptr);
+
+    const auto folderPrefix = folder.getFullPathName() + juce::File::getSeparatorString();
+
+    for (const auto& presetName : presetNames)
+        folderNode.appendChild (makePresetNode (presetName, folderPrefix + presetName), nullptr);
+
+    sortByPresetName (folderNode);
+    return folderNode;
+}
+
+//==============================================================================
+void PresetManager::selectPreset (juce::ValueTree node)
+{
+    currentPreset = node;
+    pendingPreset = {};
+
+    const auto file = getPresetPath (currentPreset);
+
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        loadPresetFile (file.getFullPathName());
+}
+
+void PresetManager::selectDefaultPreset()
+{
+    pendingPreset = {};
+
+    const auto factoryFolderNode = getCategoryTree (0);
+    auto userFolderNode = getCategoryTree (userCategory);
+
+    if (factoryFolderNode.getNumChildren() > 0)
+    {
+        if (const auto defaultPreset = findDefaultPreset(); defaultPreset.isValid())
+            selectPreset (defaultPreset);
+    }
+    else if (userFolderNode.getNumChildren() > 0)
+    {
+        currentPreset = userFolderNode.getChild (0);
+    }
+    else
+    {
+        juce::ValueTree placeholder (presetType);
+        placeholder.setProperty (nameProperty, placeholderName, nullptr);
+
+        if (userFolderNode.isValid())
+            userFolderNode.appendChild (placeholder, nullptr);
+
+        currentPreset = placeholder;
+    }
+}
+
+juce::ValueTree PresetManager::findPresetByPath (juce::ValueTree tree, const juce::String& path) const
+{
+    if (path.isEmpty())
+        return {};
+
+    for (const auto& child : tree)
+    {
+        if (child.getNumChildren() == 0)
+        {
+            if (child[pathProperty].toString() == path)
+                return child;
+        }
+        else if (auto found = findPresetByPath (child, path); found.isValid())
+        {
+            return found;
+        }
+    }
+
+    return {};
+}
+
+int PresetManager::getCurrentCategory() const
+{
+    return getCategoryOf (currentPreset);
+}
+
+void PresetManager::copyStateToBothSlots()
+{
+    slotA.reset();
+    slotB.reset();
+    owner->getStateInformation (slotA);
+    owner->getStateInformation (slotB);
+}
+
+//==============================================================================
+void PresetManager::setPresetName (const juce::String& name)
+{
+    const auto folder = getPresetPath (currentPreset).getParentDirectory();
+    const auto stagedFile = childOf (folder, fileNameOf (name).toLowerCase() + presetExtension);
+
+    pendingPreset = makePresetNode (name, stagedFile.getFullPathName());
+}
+
+void PresetManager::saveCurrentPreset()
+{
+    if (pendingPreset.isValid() && pendingPreset[pathProperty].toString() != currentPreset[pathProperty].toString())
+    {
+        const auto userFolderNode = getCategoryTree (userCategory);
+        const auto inUser = userFolderNode.isValid() && currentPreset.isAChildOf (userFolderNode);
+        auto parent = inUser ? currentPreset.getParent() : userFolderNode;
+
+        if (inUser)
+        {
+            if (const auto samePath = parent.getChildWithProperty (pathProperty, pendingPreset[pathProperty]); samePath.isValid())
+                parent.removeChild (samePath, nullptr);
+            else if (currentPreset[nameProperty].toString() == placeholderName)
+                parent.removeChild (currentPreset, nullptr);
+        }
+
+        if (parent.isValid())
+        {
+            parent.appendChild (pendingPreset, nullptr);
+            sortByPresetName (parent);
+        }
+
+        currentPreset = pendingPreset;
+        pendingPreset = {};
+    }
+
+    const auto target = getPresetPath (currentPreset);
+
+    if (! target.existsAsFile())
+        target.create();
+
+    auto& block = abSlot == 0 ? slotA : slotB;
+    block.reset();
+    owner->getStateInformation (block);
+
+    if (block.isEmpty())
+    {
+        target.deleteFile();
+        return;
+    }
+
+    // The state reaches the preset's name only as a whole: an interrupted write leaves
+    // the previous file in place, never a part of the new one.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    temporary.getFile().appendData (block.getData(), block.getSize());
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+void PresetManager::loadPresetFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return;
+
+    const juce::File file (path);
+
+    if (! file.existsAsFile())
+        return;
+
+    juce::MemoryBlock block;
+
+    if (! ExternalXml::readFile (file, ExternalXml::Kind::state, block))
+        return;
+
+    auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);
+
+    if (processor == nullptr)
+        return;
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    processor->getValueTreeState()->state.setProperty (pathProperty, path, nullptr);
+    publishRestoredPath (path);
+}
+
+void PresetManager::deleteCurrentPreset()
+{
+    const auto userFolderNode = getCategoryTree (userCategory);
+
+    if (! (userFolderNode.isValid() && currentPreset.isAChildOf (userFolderNode)))
+        return;
+
+    if (const auto target = getPresetPath (currentPreset); target.existsAsFile())
+        target.deleteFile();
+
+    if (auto parent = currentPreset.getParent(); parent.isValid())
+        parent.removeChild (currentPreset, nullptr);
+
+    // A deleted preset never stays current: in a library without a default preset the
+    // selection below finds nothing, and then no preset is current.
+    currentPreset = {};
+
+    loadIndex();
+    selectDefaultPreset();
+}
+
+void PresetManager::publishRestoredPath (const juce::String& path)
+{
+    const juce::ScopedLock lock (restoredPathLock);
+    restoredPath = path;
+}
+
+juce::String PresetManager::getRestoredPath() const
+{
+    const juce::ScopedLock lock (restoredPathLock);
+    return restoredPath;
+}
+} // namespace quendal

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "presets/UpdateChecker.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace quendal
+{
+/** The preset library of one processor and the two snapshots of the A/B compare: it
+    keeps the index of the factory, artist and user preset folders in step with the disk
+    and with "files.xml", selects, loads, saves and deletes presets, and owns the check
+    whether the maker has a newer version. It runs on the message thread only; the check
+    runs on a thread of its own.
+*/
+class PresetManager
+{
+public:
+    PresetManager (juce::AudioProcessor* ownerProcessor,
+                   juce::File productDataFolder,
+                   juce::File userPresets,
+                   juce::AudioProcessorValueTreeState* state,
+                   juce::String productTitle,
+                   juce::String lowerCaseProductCode);
+
+    juce::File getCategoryFolder (int folderKind);
+    juce::ValueTree getCategoryTree (int category) const;
+    int getCategoryOf (const juce::ValueTree& node) const;
+    juce::File getPresetPath (const juce::ValueTree& node);
+    juce::ValueTree findDefaultPreset() const;
+
+    void loadIndex();
+    void rebuildIndex();
+    void saveIndex();
+    juce::ValueTree scanAllCategories();
+    juce::ValueTree scanFolder (juce::File folder);
+
+    void selectPreset (juce::ValueTree node);
+    void selectDefaultPreset();
+    juce::ValueTree findPresetByPath (juce::ValueTree tree, const juce::String& path) const;
+    int getCurrentCategory() const;
+    void copyStateToBothSlots();
+
+    void setPresetName (const juce::String& name);
+    void saveCurrentPreset();
+    void loadPresetFile (const juce::String& path);
+    void deleteCurrentPreset();
+
+    /** The "path" of the state that the last replacement put in place. A host may
+        replace the state on any thread, so the menu bar reads this copy rather than
+        the state tree that such a replacement swaps.
+    */
+    void publishRestoredPath (const juce::String& path);
+    juce::String getRestoredPath() const;
+
+    juce::String productCode;
+    juce::AudioProcessor* owner = nullptr;
+    int abSlot = 0;
+    juce::MemoryBlock slotA;
+    juce::MemoryBlock slotB;
+    juce::File dataFolder;
+    juce::File userPresetFolder;
+    juce::ValueTree index;
+    juce::ValueTree currentPreset;
+    juce::ValueTree pendingPreset;
+    juce::String title;
+    juce::Point<int> infoTextPosition;
+    juce::String powerParameterId;
+    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
+    std::atomic<bool> stateRestored { false };
+    UpdateChecker updateChecker;
+
+private:
+    juce::CriticalSection restoredPathLock;
+    juce::String restoredPath;
+
+    struct FolderScan;
+    juce::ValueTree scanFolderTree (const juce::File& folder, int depth, FolderScan& scan);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+} // namespace quendal

@@ -1,7 +1,0 @@
-#include "processor/CircularBuffer.h"
-
-void CircularBuffer::prepare (int length)
-{
-    samples.assign ((std::size_t) length, 0.0f);
-    writeIndex = 0;
-}
