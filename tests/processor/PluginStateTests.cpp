@@ -1,3 +1,4 @@
+#include "HostileXmlTexts.h"
 #include "ProcessorTestSupport.h"
 
 #include "presets/PresetManager.h"
@@ -6,20 +7,9 @@
 
 namespace
 {
-juce::MemoryBlock blobWithXml (const juce::String& xmlText)
-{
-    juce::MemoryBlock blob;
-    juce::MemoryOutputStream out (blob, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
-    out << xmlText;
-    out.writeByte (0);
-    return blob;
-}
-
 juce::MemoryBlock blobWithLengthField (int lengthField, const juce::String& xmlText)
 {
-    auto blob = blobWithXml (xmlText);
+    auto blob = stateBlobOf (xmlText);
     static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) lengthField);
     return blob;
 }
@@ -133,7 +123,7 @@ TEST_F (PluginStateTest, RestoringStateIsSetForTheWholeRestoreAndClearedAfterIt)
         bool sawRestoring = false;
     } watcher (*processor);
 
-    const auto blob = blobWithXml ("<parametros><PARAM id=\"delay_Mix2\" value=\"12\"/></parametros>");
+    const auto blob = stateBlobOf ("<parametros><PARAM id=\"delay_Mix2\" value=\"12\"/></parametros>");
     processor->valueTreeState.addParameterListener ("delay_Mix2", &watcher);
     restore (blob);
     processor->valueTreeState.removeParameterListener ("delay_Mix2", &watcher);
@@ -146,7 +136,7 @@ TEST_F (PluginStateTest, RestoringStateIsSetForTheWholeRestoreAndClearedAfterIt)
 TEST_F (PluginStateTest, ARootTagInOtherLetterCaseIsAcceptedAndMissingParamChildrenKeepTheirValues)
 {
     setRawParameter (*processor, "chorus_Rate", 3.0f);
-    restore (blobWithXml ("<PARAMETROS><PARAM id=\"delay_Filter\" value=\"25\"/></PARAMETROS>"));
+    restore (stateBlobOf ("<PARAMETROS><PARAM id=\"delay_Filter\" value=\"25\"/></PARAMETROS>"));
 
     EXPECT_EQ (rawParameter (*processor, "delay_Filter"), 25.0f);
     EXPECT_EQ (rawParameter (*processor, "chorus_Rate"), 3.0f) << "a parameter without a PARAM child keeps its value";
@@ -157,7 +147,7 @@ TEST_F (PluginStateTest, TheInputGainFollowsARestoreAtOnce)
 {
     bypassEngine();
     processor->prepareToPlay (48000.0, 64);
-    restore (blobWithXml ("<parametros><PARAM id=\"gain_Input\" value=\"100\"/></parametros>"));
+    restore (stateBlobOf ("<parametros><PARAM id=\"gain_Input\" value=\"100\"/></parametros>"));
 
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
@@ -170,7 +160,7 @@ TEST_F (PluginStateTest, TheInputGainFollowsARestoreAtOnce)
 TEST_F (PluginStateTest, BadBlobsLeaveTheStateUntouchedAndAreNotReportedAsRestores)
 {
     const juce::String goodXml = "<parametros><PARAM id=\"delay_Mix1\" value=\"3\"/></parametros>";
-    const auto good = blobWithXml (goodXml);
+    const auto good = stateBlobOf (goodXml);
 
     expectRestoreIsIgnored (nullptr, 0, "empty");
     expectRestoreIsIgnored (good.getData(), 8, "exactly eight bytes");
@@ -189,20 +179,20 @@ TEST_F (PluginStateTest, BadBlobsLeaveTheStateUntouchedAndAreNotReportedAsRestor
     const auto truncated = good;
     expectRestoreIsIgnored (truncated.getData(), (int) truncated.getSize() - 20, "length larger than the data");
 
-    const auto unparsable = blobWithXml ("<parametros><PARAM id=");
+    const auto unparsable = stateBlobOf ("<parametros><PARAM id=");
     expectRestoreIsIgnored (unparsable.getData(), (int) unparsable.getSize(), "unparsable XML");
 
-    const auto notXml = blobWithXml ("just some words");
+    const auto notXml = stateBlobOf ("just some words");
     expectRestoreIsIgnored (notXml.getData(), (int) notXml.getSize(), "not XML");
 
-    const auto wrongRoot = blobWithXml ("<parameters><PARAM id=\"delay_Mix1\" value=\"3\"/></parameters>");
+    const auto wrongRoot = stateBlobOf ("<parameters><PARAM id=\"delay_Mix1\" value=\"3\"/></parameters>");
     expectRestoreIsIgnored (wrongRoot.getData(), (int) wrongRoot.getSize(), "wrong root");
 }
 
 TEST_F (PluginStateTest, ABlobWithoutParamChildrenReplacesTheTreeButKeepsEveryParameter)
 {
     setRawParameter (*processor, "delay_Pan1", -50.0f);
-    restore (blobWithXml ("<parametros/>"));
+    restore (stateBlobOf ("<parametros/>"));
 
     EXPECT_EQ (rawParameter (*processor, "delay_Pan1"), -50.0f);
     EXPECT_EQ (processor->valueTreeState.copyState().getNumChildren(), 34)
@@ -272,7 +262,7 @@ TEST_F (PluginStateTest, AValueThatIsNoFiniteNumberNeverReachesAParameter)
         setRawParameter (*processor, c.id, 1.0f);
         setRawParameter (*processor, "delay_Filter", 40.0f);
 
-        restore (blobWithXml (juce::String ("<parametros><PARAM id=\"") + c.id + "\" value=\"" + c.text
+        restore (stateBlobOf (juce::String ("<parametros><PARAM id=\"") + c.id + "\" value=\"" + c.text
                               + "\"/><PARAM id=\"delay_Filter\" value=\"25\"/></parametros>"));
 
         EXPECT_EQ (rawParameter (*processor, c.id), 1.0f) << "the parameter keeps its value";
@@ -284,7 +274,7 @@ TEST_F (PluginStateTest, AValueThatIsNoFiniteNumberNeverReachesAParameter)
 
 TEST_F (PluginStateTest, ARestoredStateKeepsOnlyWhatThePluginOwns)
 {
-    restore (blobWithXml ("<parametros path=\"/presets/A.preset\" colour=\"red\" path=\"/presets/B.preset\">"
+    restore (stateBlobOf ("<parametros path=\"/presets/A.preset\" colour=\"red\" path=\"/presets/B.preset\">"
                           "<PARAM id=\"delay_Mix1\" value=\"10\" value=\"20\" note=\"x\"/>"
                           "<PARAM id=\"delay_Mix2\" value=\"30\"/>"
                           "<PARAM id=\"delay_Mix2\" value=\"40\"/>"
@@ -312,7 +302,7 @@ TEST_F (PluginStateTest, ARestoredStateKeepsOnlyWhatThePluginOwns)
 
 TEST_F (PluginStateTest, ARootTagInOtherLetterCaseIsSavedAgainAsThePluginsOwn)
 {
-    restore (blobWithXml ("<PARAMETROS><PARAM id=\"delay_Filter\" value=\"25\"/></PARAMETROS>"));
+    restore (stateBlobOf ("<PARAMETROS><PARAM id=\"delay_Filter\" value=\"25\"/></PARAMETROS>"));
 
     EXPECT_TRUE (textOf (currentBlob()).contains ("<parametros>"));
     EXPECT_EQ (rawParameter (*processor, "delay_Filter"), 25.0f);
@@ -361,7 +351,7 @@ TEST_F (PluginStateTest, MutatedStatesAreRefusedWholeOrAcceptedWithFiniteValuesI
 
         const auto before = currentBlob();
         processor->presetManager->stateRestored = false;
-        restore (blobWithXml (text));
+        restore (stateBlobOf (text));
 
         if (! processor->presetManager->stateRestored.load())
         {
