@@ -1,164 +1,11 @@
 #include "MenuTestSupport.h"
-
-#include <atomic>
-#include <optional>
-#include <thread>
+#include "presets/LoopbackUpdateServer.h"
 
 using namespace MenuTestSupport;
 using quendal::MenuComponent;
 
 namespace
 {
-/** The maker's update endpoint on the loopback interface, for one request. It answers at
-    once, or it holds the connection without a word until the test releases it with an
-    answer, the client hangs up or the server's lifetime ends.
-*/
-class UpdateServer
-{
-public:
-    static UpdateServer answeringAtOnce (const juce::String& body) { return UpdateServer (body); }
-    static UpdateServer holdingTheRequest() { return UpdateServer ({}); }
-
-    UpdateServer (UpdateServer&&) = delete;
-
-    ~UpdateServer()
-    {
-        stopping = true;
-        released.signal();
-        join();
-    }
-
-    juce::String getEndpoint() const
-    {
-        return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/installers/update/";
-    }
-
-    bool waitForRequest()
-    {
-        return requestArrived.wait (lifetimeMilliseconds);
-    }
-
-    /** Sends the answer to the held request; false when the server no longer held it. */
-    bool answer (const juce::String& body)
-    {
-        replyBody = body;
-        released.signal();
-        join();
-        return answered;
-    }
-
-    /** Waits until the server has let go of the connection; true when the client hung up
-        while the server held it.
-    */
-    bool clientHungUp()
-    {
-        join();
-        return hungUp;
-    }
-
-    bool finished()
-    {
-        join();
-        return answered;
-    }
-
-private:
-    static constexpr int lifetimeMilliseconds = 10000;
-    static constexpr int pollMilliseconds = 10;
-
-    explicit UpdateServer (std::optional<juce::String> immediateBody)
-        : holds (! immediateBody.has_value()),
-          replyBody (immediateBody.value_or (juce::String()))
-    {
-        listener.createListener (0, "127.0.0.1");
-        thread = std::thread ([this] { serveOneRequest(); });
-    }
-
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void serveOneRequest()
-    {
-        if (! waitForConnection())
-            return;
-
-        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
-
-        if (connection == nullptr)
-            return;
-
-        readRequest (*connection);
-        requestArrived.signal();
-
-        if (holds && ! holdUntilReleased (*connection))
-            return;
-
-        const auto reply = "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String (replyBody.length())
-                         + "\r\nConnection: close\r\n\r\n" + replyBody;
-        connection->write (reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8());
-        answered = true;
-    }
-
-    bool waitForConnection()
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + lifetimeMilliseconds;
-
-        while (! stopping && juce::Time::getMillisecondCounter() < deadline)
-            if (listener.waitUntilReady (true, pollMilliseconds) == 1)
-                return true;
-
-        return false;
-    }
-
-    void readRequest (juce::StreamingSocket& connection)
-    {
-        juce::MemoryBlock request;
-        char buffer[1024];
-
-        while (! request.toString().contains ("}") && connection.waitUntilReady (true, lifetimeMilliseconds) == 1)
-        {
-            const auto numRead = connection.read (buffer, (int) sizeof (buffer), false);
-
-            if (numRead <= 0)
-                return;
-
-            request.append (buffer, (size_t) numRead);
-        }
-    }
-
-    bool holdUntilReleased (juce::StreamingSocket& connection)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + lifetimeMilliseconds;
-
-        while (juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (released.wait (pollMilliseconds))
-                return ! stopping;
-
-            if (char byte; connection.waitUntilReady (true, 0) != 0 && connection.read (&byte, 1, false) <= 0)
-            {
-                hungUp = true;
-                return false;
-            }
-        }
-
-        return false;
-    }
-
-    const bool holds;
-    juce::String replyBody;
-    juce::StreamingSocket listener;
-    juce::WaitableEvent requestArrived { true };
-    juce::WaitableEvent released;
-    std::atomic<bool> stopping { false };
-    bool answered = false;
-    bool hungUp = false;
-    std::thread thread;
-};
-
 /** Runs the message loop until the condition holds or a generous limit has passed. */
 template <typename Condition>
 void pumpUntil (Condition condition)
@@ -364,7 +211,7 @@ TEST_F (MenuBar, ClosingTheBarClearsTheRestoredFlag)
 
 TEST_F (MenuBar, TheBarOpensWithoutWaitingForTheMakerAndOffersTheDownloadOnceTheAnswerComes)
 {
-    auto server = UpdateServer::holdingTheRequest();
+    LoopbackUpdateServer server ("200 OK", {}, LoopbackUpdateServer::Reply::hold);
     setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
 
     open();
@@ -394,7 +241,7 @@ TEST_F (MenuBar, TheBarOpensWithoutWaitingForTheMakerAndOffersTheDownloadOnceThe
 
 TEST_F (MenuBar, ABarClosedWhileTheMakerHoldsTheRequestCutsTheConnectionAndShowsNothing)
 {
-    auto server = UpdateServer::holdingTheRequest();
+    LoopbackUpdateServer server ("200 OK", {}, LoopbackUpdateServer::Reply::hold);
     setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
 
     open();
@@ -408,7 +255,7 @@ TEST_F (MenuBar, ABarClosedWhileTheMakerHoldsTheRequestCutsTheConnectionAndShows
 
 TEST_F (MenuBar, AnAnswerThatArrivesAfterTheBarHasClosedShowsNothing)
 {
-    auto server = UpdateServer::answeringAtOnce ("true");
+    LoopbackUpdateServer server ("200 OK", juce::MemoryBlock ("true", 4));
     setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
 
     open();
@@ -423,7 +270,7 @@ TEST_F (MenuBar, AnAnswerThatArrivesAfterTheBarHasClosedShowsNothing)
 
 TEST_F (MenuBar, WhenTheUpdateCheckFailsOrSaysNoNothingIsShown)
 {
-    auto server = UpdateServer::answeringAtOnce ("True");
+    LoopbackUpdateServer server ("200 OK", juce::MemoryBlock ("True", 4));
     const juce::String endpoints[] = { closedLoopbackPort, server.getEndpoint() };
 
     for (const auto& endpoint : endpoints)

@@ -1,163 +1,15 @@
 #include "presets/PresetLibraryTest.h"
 
+#include "presets/LoopbackUpdateServer.h"
 #include "presets/UpdateEndpoint.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
-constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr const char* endpointOverride = "VORQ_UPDATE_URL";
 constexpr int testTimeoutMilliseconds = 1000;
-constexpr int serverLifetimeMilliseconds = 10000;
-
-/** A one-request HTTP server on the loopback interface. It records the request it
-    receives and either answers it or keeps the connection open without a word until the
-    client hangs up; either way it stops by itself.
-*/
-class LoopbackServer
-{
-public:
-    enum class Reply { answer, silence };
-
-    LoopbackServer (juce::String statusLineToSend, juce::MemoryBlock bodyToSend, Reply replyKind = Reply::answer)
-        : statusLine (std::move (statusLineToSend)), body (std::move (bodyToSend)), reply (replyKind)
-    {
-        listening = listener.createListener (0, loopbackAddress);
-        thread = std::thread ([this] { serveOneRequest(); });
-    }
-
-    ~LoopbackServer()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-
-    juce::String getEndpoint() const
-    {
-        return "http://" + juce::String (loopbackAddress) + ":" + juce::String (listener.getBoundPort()) + "/installers/update/";
-    }
-
-    const juce::MemoryBlock& getRequest()
-    {
-        if (thread.joinable())
-            thread.join();
-
-        return request;
-    }
-
-    bool waitForRequest()
-    {
-        return requestArrived.wait (serverLifetimeMilliseconds);
-    }
-
-    /** Waits until the server has stopped; true when the client closed the connection
-        that the server kept open.
-    */
-    bool clientHungUp()
-    {
-        if (thread.joinable())
-            thread.join();
-
-        return hungUp;
-    }
-
-    bool listening = false;
-
-private:
-    void serveOneRequest()
-    {
-        if (! listening || listener.waitUntilReady (true, serverLifetimeMilliseconds) != 1)
-            return;
-
-        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
-
-        if (connection == nullptr)
-            return;
-
-        readRequest (*connection);
-        requestArrived.signal();
-
-        if (reply == Reply::answer)
-        {
-            const auto head = "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + juce::String ((int) body.getSize())
-                              + "\r\nConnection: close\r\n\r\n";
-            connection->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
-            connection->write (body.getData(), (int) body.getSize());
-        }
-        else
-        {
-            waitForTheClientToGiveUp (*connection);
-        }
-    }
-
-    void readRequest (juce::StreamingSocket& connection)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + serverLifetimeMilliseconds;
-
-        while (! requestIsComplete() && juce::Time::getMillisecondCounter() < deadline)
-            if (! readSome (connection))
-                return;
-    }
-
-    void waitForTheClientToGiveUp (juce::StreamingSocket& connection)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + serverLifetimeMilliseconds;
-
-        while (juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (! readSome (connection))
-            {
-                hungUp = true;
-                return;
-            }
-        }
-    }
-
-    bool readSome (juce::StreamingSocket& connection)
-    {
-        const auto ready = connection.waitUntilReady (true, 100);
-
-        if (ready < 0)
-            return false;
-
-        if (ready == 0)
-            return true;
-
-        char buffer[1024];
-        const auto numRead = connection.read (buffer, (int) sizeof (buffer), false);
-
-        if (numRead <= 0)
-            return false;
-
-        request.append (buffer, (size_t) numRead);
-        return true;
-    }
-
-    bool requestIsComplete() const
-    {
-        const auto text = request.toString();
-        const auto headerEnd = text.indexOf ("\r\n\r\n");
-
-        if (headerEnd < 0)
-            return false;
-
-        const auto lengthLine = text.substring (0, headerEnd).fromFirstOccurrenceOf ("\ncontent-length:", false, true);
-        const auto bodyLength = lengthLine.upToFirstOccurrenceOf ("\r", false, false).trim().getIntValue();
-        return (int) request.getSize() >= headerEnd + 4 + bodyLength;
-    }
-
-    juce::StreamingSocket listener;
-    juce::String statusLine;
-    juce::MemoryBlock body;
-    Reply reply;
-    juce::MemoryBlock request;
-    juce::WaitableEvent requestArrived { true };
-    bool hungUp = false;
-    std::thread thread;
-};
 
 juce::MemoryBlock bytesOf (const char* text, size_t size)
 {
@@ -221,7 +73,7 @@ protected:
             answered.signal();
         });
 
-        if (! answered.wait (serverLifetimeMilliseconds * 2))
+        if (! answered.wait (LoopbackUpdateServer::lifetimeMilliseconds * 2))
         {
             checker.cancel (check);
             ADD_FAILURE() << "the update check never answered";
@@ -236,7 +88,7 @@ protected:
 TEST_F (UpdateCheck, TheRequestPostsTheProductCodeAndVersionAsJsonToTheUpdatePath)
 {
     const auto processor = makeProcessor();
-    LoopbackServer server ("200 OK", bytesOf ("true", 4));
+    LoopbackUpdateServer server ("200 OK", bytesOf ("true", 4));
     ASSERT_TRUE (server.listening);
     pointAt (server.getEndpoint());
 
@@ -257,7 +109,7 @@ TEST_F (UpdateCheck, OnlyTheExactReplyTrueAnnouncesAnUpdate)
 
     for (const auto& replyCase : replyCases)
     {
-        LoopbackServer server (replyCase.status, bytesOf (replyCase.body, replyCase.bodySize));
+        LoopbackUpdateServer server (replyCase.status, bytesOf (replyCase.body, replyCase.bodySize));
         ASSERT_TRUE (server.listening);
         pointAt (server.getEndpoint());
 
@@ -272,11 +124,11 @@ TEST_F (UpdateCheck, APortWithNothingListeningGivesNoUpdate)
 
     {
         juce::StreamingSocket probe;
-        ASSERT_TRUE (probe.createListener (0, loopbackAddress));
+        ASSERT_TRUE (probe.createListener (0, LoopbackUpdateServer::address));
         unusedPort = probe.getBoundPort();
     }
 
-    pointAt ("http://" + juce::String (loopbackAddress) + ":" + juce::String (unusedPort) + "/installers/update/");
+    pointAt ("http://" + juce::String (LoopbackUpdateServer::address) + ":" + juce::String (unusedPort) + "/installers/update/");
 
     EXPECT_FALSE (checkAndWait (*processor));
 }
@@ -284,7 +136,7 @@ TEST_F (UpdateCheck, APortWithNothingListeningGivesNoUpdate)
 TEST_F (UpdateCheck, AServerThatNeverAnswersGivesNoUpdateOnceTheTimeoutHasPassed)
 {
     const auto processor = makeProcessor();
-    LoopbackServer server ("200 OK", bytesOf ("true", 4), LoopbackServer::Reply::silence);
+    LoopbackUpdateServer server ("200 OK", bytesOf ("true", 4), LoopbackUpdateServer::Reply::hold);
     ASSERT_TRUE (server.listening);
     pointAt (server.getEndpoint());
 
@@ -293,17 +145,17 @@ TEST_F (UpdateCheck, AServerThatNeverAnswersGivesNoUpdateOnceTheTimeoutHasPassed
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
     EXPECT_GE (elapsed, testTimeoutMilliseconds * 0.9);
-    EXPECT_LT (elapsed, serverLifetimeMilliseconds);
+    EXPECT_LT (elapsed, LoopbackUpdateServer::lifetimeMilliseconds);
 }
 
 TEST_F (UpdateCheck, AProcessorDestroyedWhileTheMakerHoldsTheRequestCutsTheConnectionAndAnswersNothing)
 {
     // The client would wait longer than the server: only the processor's own ending of
     // the request can close the connection before the server gives up.
-    quendal::UpdateEndpoint::timeoutMilliseconds = serverLifetimeMilliseconds * 6;
+    quendal::UpdateEndpoint::timeoutMilliseconds = LoopbackUpdateServer::lifetimeMilliseconds * 6;
 
     auto processor = makeProcessor();
-    LoopbackServer server ("200 OK", bytesOf ("true", 4), LoopbackServer::Reply::silence);
+    LoopbackUpdateServer server ("200 OK", bytesOf ("true", 4), LoopbackUpdateServer::Reply::hold);
     ASSERT_TRUE (server.listening);
     pointAt (server.getEndpoint());
 
