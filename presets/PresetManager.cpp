@@ -449,14 +449,9 @@ void PresetManager::loadPresetFile (const juce::String& path)
     if (path.isEmpty())
         return;
 
-    const juce::File file (path);
-
-    if (! file.existsAsFile())
-        return;
-
     juce::MemoryBlock block;
 
-    if (! ExternalXml::readFile (file, ExternalXml::Kind::state, block))
+    if (! ExternalXml::readFile (juce::File (path), ExternalXml::Kind::state, block))
         return;
 
     auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);

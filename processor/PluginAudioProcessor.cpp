@@ -128,13 +128,13 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     inputGain.reset();
     inputGain.prepare (processSpec);
-    setGainFromParameter (inputGain, gainInputId);
+    inputGain.setGainDecibels (inputGainDecibels.load());
 
     engine->prepare (processSpec);
 
     outputGain.reset();
     outputGain.prepare (processSpec);
-    setGainFromParameter (outputGain, gainOutputId);
+    outputGain.setGainDecibels (outputGainDecibels.load());
 }
 
 void PluginAudioProcessor::releaseResources()
@@ -323,11 +323,6 @@ void PluginAudioProcessor::parameterChanged (const juce::String& parameterID, fl
 float PluginAudioProcessor::decibelsOfParameter (const juce::String& parameterID) const
 {
     return valueTreeState.getRawParameterValue (parameterID)->load() * decibelsPerStep + decibelsAtZero;
-}
-
-void PluginAudioProcessor::setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID)
-{
-    stage.setGainDecibels (decibelsOfParameter (parameterID));
 }
 
 void PluginAudioProcessor::applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer)

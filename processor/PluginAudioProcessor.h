@@ -67,7 +67,6 @@ public:
 
 private:
     float decibelsOfParameter (const juce::String& parameterID) const;
-    void setGainFromParameter (juce::dsp::Gain<float>& stage, const juce::String& parameterID);
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
     juce::ValueTree stateOwnedByThePlugin (const juce::XmlElement& xml) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
