@@ -14,12 +14,15 @@ LabelLookAndFeel::LabelLookAndFeel()
     setColour (juce::PopupMenu::backgroundColourId, menuBackground);
 }
 
-juce::Font LabelLookAndFeel::getDigitalTypeface()
+LabelLookAndFeel::DigitalTypeface::DigitalTypeface()
+    : typeface (juce::Typeface::createSystemTypefaceFor (VorqResources::seven_segment_mono_otf,
+                                                         (size_t) VorqResources::seven_segment_mono_otfSize))
 {
-    static const juce::Typeface::Ptr typeface =
-        juce::Typeface::createSystemTypefaceFor (VorqResources::seven_segment_mono_otf,
-                                                 (size_t) VorqResources::seven_segment_mono_otfSize);
-    return juce::Font (typeface);
+}
+
+juce::Font LabelLookAndFeel::getDigitalTypeface() const
+{
+    return juce::Font (digitalTypeface->typeface);
 }
 
 juce::Font LabelLookAndFeel::getLabelFont (juce::Label&)

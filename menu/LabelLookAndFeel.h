@@ -12,14 +12,27 @@ class LabelLookAndFeel : public juce::LookAndFeel_V4
 public:
     LabelLookAndFeel();
 
-    /** A font on the typeface made once from the embedded font and shared by every
-        label and menu of every instance, at JUCE's default height.
+    /** A font on the typeface made from the embedded font and shared by every label
+        and menu of every instance, at JUCE's default height.
     */
-    static juce::Font getDigitalTypeface();
+    juce::Font getDigitalTypeface() const;
 
     juce::Font getLabelFont (juce::Label&) override;
     juce::Font getPopupMenuFont() override;
 
     static constexpr float fontHeight = 30.0f;
+
+private:
+    /** The typeface lives as long as any look-and-feel that draws with it, so it is
+        gone before JUCE shuts down rather than after, as a static would be.
+    */
+    struct DigitalTypeface
+    {
+        juce::Typeface::Ptr typeface;
+
+        DigitalTypeface();
+    };
+
+    juce::SharedResourcePointer<DigitalTypeface> digitalTypeface;
 };
 } // namespace quendal

@@ -192,7 +192,7 @@ TEST (LabelLookAndFeel, LabelAndMenuUseTheSharedSevenSegmentFaceAtHeightThirtyOn
     EXPECT_EQ (labelFont.getTypefaceName(), "Digital-7 Mono");
     EXPECT_FLOAT_EQ (labelFont.getHeight(), 30.0f);
     EXPECT_EQ (menuFont, labelFont);
-    EXPECT_EQ (labelFont.getTypefacePtr(), quendal::LabelLookAndFeel::getDigitalTypeface().getTypefacePtr())
+    EXPECT_EQ (labelFont.getTypefacePtr(), second.getDigitalTypeface().getTypefacePtr())
         << "one typeface serves every label and menu";
     EXPECT_EQ (first.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff000000));
 }

@@ -231,7 +231,11 @@ TEST_F (PresetMenu, WithoutTheDefaultPresetTheLabelShowsTheNumberAndNoName)
 TEST_F (PresetMenu, AMenuStillOpenWhenTheBarClosesIsDismissedWithIt)
 {
     openWithLibrary();
-    click (MenuComponent::presetMenuButton);
+
+    // The click is handled at once rather than through the message queue: an open menu
+    // closes itself at its first timer tick while no window of the process has the
+    // keyboard focus, as under a virtual display, so no message may run before the check.
+    menu->buttonClicked (&button (MenuComponent::presetMenuButton));
     ASSERT_EQ (openMenuWindows(), 1) << "the preset list opens";
 
     menu.reset();

@@ -16,10 +16,12 @@ namespace
 constexpr float defaultInputGain = 50.0f;
 constexpr size_t stateSizeLimit = (size_t) 1 << 20;
 constexpr size_t indexSizeLimit = (size_t) 64 << 20;
-constexpr auto patience = std::chrono::seconds (20);
+// Only a real hang takes this long: every step guarded here finishes in seconds even on
+// a loaded machine under the sanitizers, and the test's own time-out is longer still.
+constexpr auto patience = std::chrono::minutes (5);
 
-/** Runs the step on a thread of its own. A step still running after 20 s ends the test
-    program at once, so that a hang fails its test instead of stalling the whole run.
+/** Runs the step on a thread of its own. A step still running after five minutes ends
+    the test program at once, so that a hang fails its test with a message that names it.
 */
 template <typename Step>
 void finishOrAbort (const juce::String& what, Step&& step)
@@ -30,7 +32,7 @@ void finishOrAbort (const juce::String& what, Step&& step)
 
     if (future.wait_for (patience) != std::future_status::ready)
     {
-        std::cerr << what << " did not finish within 20 s: the plug-in hangs" << std::endl;
+        std::cerr << what << " did not finish within five minutes: the plug-in hangs" << std::endl;
         std::abort();
     }
 
@@ -70,6 +72,16 @@ juce::String realPathOf (const juce::String& path)
 {
     std::error_code error;
     return std::filesystem::canonical (path.toStdString(), error).string();
+}
+
+int countPresetNodes (const juce::ValueTree& node)
+{
+    int count = 0;
+
+    for (const auto& child : node)
+        count += child.hasType ("preset") ? 1 : countPresetNodes (child);
+
+    return count;
 }
 
 /** How often each preset file, by its real path, is listed below the node. */
@@ -265,15 +277,34 @@ TEST_F (PresetHostileFiles, FoldersDeeperThanThirtyTwoLevelsAreListedEmptyAndThe
     EXPECT_EQ (processor->presetManager->index.getType().toString(), "Library") << "the index written for the deep tree is read again";
 }
 
-TEST_F (PresetHostileFiles, ALinkToTheRootOfTheDiskIsScannedInBoundedTime)
+TEST_F (PresetHostileFiles, ALinkToAFolderAsLargeAsADiskIsListedOnlyUpToTheScanBound)
 {
+    // A stand-in for the root of a disk that the test makes itself, so the work does
+    // not depend on the machine: more entries than one scan lists, in folders of 1,000.
+    constexpr int numFolders = 101;
+    constexpr int entriesPerFolder = 1000;
+    constexpr int scanBound = 100000;
     const auto mine = writePreset (userFolder().getChildFile ("Mine.preset"), 1);
-    ASSERT_TRUE (juce::File ("/").createSymbolicLink (userFolder().getChildFile ("Disk"), true));
+    const auto disk = root.getChildFile ("Disk");
+
+    for (int folder = 0; folder < numFolders; ++folder)
+    {
+        const auto path = disk.getChildFile ("f" + juce::String (folder)).getFullPathName().toStdString();
+        std::filesystem::create_directories (path);
+
+        for (int entry = 0; entry < entriesPerFolder; ++entry)
+            std::filesystem::create_symlink (mine.getFullPathName().toStdString(), path + "/p" + std::to_string (entry) + ".preset");
+    }
+
+    ASSERT_TRUE (disk.createSymbolicLink (userFolder().getChildFile ("Disk"), true));
     std::unique_ptr<PluginAudioProcessor> processor;
 
-    finishOrAbort ("scanning a link to the root of the disk", [&] { processor = makeProcessor(); });
+    finishOrAbort ("scanning a link to a folder as large as a disk", [&] { processor = makeProcessor(); });
 
-    std::map<juce::String, int> counts;
-    countPresets (processor->presetManager->getCategoryTree (2), counts);
-    EXPECT_EQ (counts[realPathOf (mine.getFullPathName())], 1);
+    const auto userTree = processor->presetManager->getCategoryTree (2);
+    const auto listed = countPresetNodes (userTree);
+    EXPECT_LE (listed, scanBound) << "the scan stops at its bound";
+    EXPECT_GT (listed, scanBound - numFolders - 10) << "the scan lists up to its bound";
+    EXPECT_TRUE (processor->presetManager->findPresetByPath (userTree, mine.getFullPathName()).isValid())
+        << "the library's own presets are listed before the large folder";
 }
