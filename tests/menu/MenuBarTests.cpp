@@ -48,14 +48,18 @@ protected:
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
     }
 
-    /** Opens a new bar whose maker answers "true" at once. Checks run one after the
-        other, so its notice comes after every earlier check has ended: it is then the
-        only one shown.
+    /** Opens a new bar, over a new processor when the last one has gone, whose maker
+        answers "true" at once. Checks run one after the other, so its notice comes after
+        every earlier check has ended: it is then the only one shown.
     */
     void expectOneNoticeFromANewBar()
     {
         LoopbackUpdateServer server ("200 OK", juce::MemoryBlock ("true", 4));
         setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
+
+        if (processor == nullptr)
+            processor = std::make_unique<PluginAudioProcessor>();
+
         menu = std::make_unique<MenuComponent> (processor->presetManager.get());
 
         pumpUntil ([this] { return ! desktop.questions.empty(); });
@@ -289,12 +293,10 @@ TEST_F (MenuBar, AnAnswerThatArrivesAfterTheBarHasClosedShowsNothing)
 
     open();
     menu.reset();
-
-    // The processor ends the check before it goes: its answer, if any, is on the queue.
     processor.reset();
-    pumpMessages();
 
-    EXPECT_TRUE (desktop.questions.empty());
+    // The closed bar's check may still be on its way: the next bar's notice comes after it.
+    expectOneNoticeFromANewBar();
 }
 
 TEST_F (MenuBar, WhenTheUpdateCheckFailsOrSaysNoNothingIsShown)
