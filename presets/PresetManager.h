@@ -10,9 +10,9 @@ namespace quendal
 {
 /** The preset library of one processor and the two snapshots of the A/B compare: it
     keeps the index of the factory, artist and user preset folders in step with the disk
-    and with "files.xml", selects, loads, saves and deletes presets, and starts the check
-    whether the maker has a newer version. It runs on the message thread only; the check
-    runs on the thread of the checker that all instances share.
+    and with "files.xml", selects, loads, saves and deletes presets, and leads to the
+    checker, shared by all instances, that asks whether the maker has a newer version. It
+    runs on the message thread only; the check runs on the checker's thread.
 */
 class PresetManager
 {
