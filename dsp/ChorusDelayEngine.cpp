@@ -107,6 +107,16 @@ void silenceNonFinite (float* samples, int numSamples)
         samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
 }
 
+/** Silences the NaNs and infinities among count samples of a ring of length samples,
+    from start on and wrapping round once.
+*/
+void silenceNonFiniteInRing (float* ring, int length, int start, int count)
+{
+    const auto beforeWrap = juce::jmin (count, length - start);
+    silenceNonFinite (ring + start, beforeWrap);
+    silenceNonFinite (ring, juce::jmin (count - beforeWrap, start));
+}
+
 void resizeAndClear (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     buffer.setSize (numChannels, numSamples);
@@ -277,6 +287,11 @@ void ChorusDelayEngine::process (juce::AudioBuffer<float>& buffer)
         processInParallel (buffer, left, right);
     else
         processInSeries (buffer, left, right);
+
+    // Finite input near the largest float can overflow on its way through; what overflowed
+    // is heard as silence.
+    for (int channel = 0; channel < numChannels; ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), maximumBlockSize);
 }
 
 void ChorusDelayEngine::processInParallel (juce::AudioBuffer<float>& buffer, float* left, float* right)
@@ -519,6 +534,7 @@ void ChorusDelayEngine::processChorus (const float* inL, const float* inR, float
     chorusDry = dryRamp;
     chorusFilterLanes = filters;
     chorusFilterLanes.snapToZero();
+    chorusFilterLanes.silenceNonFiniteState();
 }
 
 void ChorusDelayEngine::processChorusVoice (const float* input, float* output, int channel, int centre)
@@ -569,6 +585,11 @@ void ChorusDelayEngine::processChorusVoice (const float* input, float* output, i
     }
 
     lfo.phase.store (phase, std::memory_order_relaxed);
+
+    // What overflowed on its way into the line would circulate in its feedback for ever.
+    const auto length = (int) line.samples.size();
+    const auto oldestWrite = (int) line.writeIndex + 1;
+    silenceNonFiniteInRing (line.samples.data(), length, oldestWrite == length ? 0 : oldestWrite, numSamples);
 }
 
 void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float* outL, float* outR, bool inPlace)
@@ -810,6 +831,14 @@ void ChorusDelayEngine::processDelays (const float* inL, const float* inR, float
 
     delayFilterLanes = filters;
     delayFilterLanes.snapToZero();
+    delayFilterLanes.silenceNonFiniteState();
+
+    // What overflowed on its way into a line would circulate in its feedback for ever.
+    const auto written = juce::jmin (numSamples, length);
+
+    for (auto* line : { &delayLine1, &delayLine2, &pingPongLine, &triPanLine })
+        for (int channel = 0; channel < line->getNumChannels(); ++channel)
+            silenceNonFiniteInRing (line->getWritePointer (channel), length, delayWriteIndex, written);
 
     delayWriteIndex = w;
     sampleCount1 = count1;

@@ -35,3 +35,15 @@ void TptFilterLanes::snapToZero() noexcept
         s2[lane] = state2;
     }
 }
+
+void TptFilterLanes::silenceNonFiniteState() noexcept
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        if (! std::isfinite (s1[lane]) || ! std::isfinite (s2[lane]))
+        {
+            s1[lane] = 0.0f;
+            s2[lane] = 0.0f;
+        }
+    }
+}

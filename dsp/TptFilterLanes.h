@@ -61,6 +61,9 @@ public:
     /** Rounds tiny state values to zero, as the filter's own snapToZero does. */
     void snapToZero() noexcept;
 
+    /** Zeroes the state of every lane that holds a NaN or an infinity. */
+    void silenceNonFiniteState() noexcept;
+
     /** The low-pass, band-pass and high-pass outputs of one sample on each lane. */
     struct Outputs
     {

@@ -95,7 +95,7 @@ MenuComponent::MenuComponent (PresetManager* manager)
 
     setSize (strip.getWidth() / 2, strip.getHeight() / 2);
 
-    updateCheck = presetManager->updateChecker.startCheck (
+    updateCheck = presetManager->updateChecker.startCheck (presetManager->productCode,
         [menu = juce::Component::SafePointer<MenuComponent> (this)] (bool newerVersionExists)
         {
             if (newerVersionExists)

@@ -107,7 +107,7 @@ PresetManager::PresetManager (juce::AudioProcessor* ownerProcessor,
       userPresetFolder (std::move (userPresets)),
       title (std::move (productTitle)),
       valueTreeState (state),
-      updateChecker (productCode)
+      updateChecker (*UpdateChecker::getInstance())
 {
     loadIndex();
 }

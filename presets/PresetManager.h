@@ -10,9 +10,9 @@ namespace quendal
 {
 /** The preset library of one processor and the two snapshots of the A/B compare: it
     keeps the index of the factory, artist and user preset folders in step with the disk
-    and with "files.xml", selects, loads, saves and deletes presets, and owns the check
-    whether the maker has a newer version. It runs on the message thread only; the check
-    runs on a thread of its own.
+    and with "files.xml", selects, loads, saves and deletes presets, and leads to the
+    checker, shared by all instances, that asks whether the maker has a newer version. It
+    runs on the message thread only; the check runs on the checker's thread.
 */
 class PresetManager
 {
@@ -69,7 +69,7 @@ public:
     juce::String powerParameterId;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     std::atomic<bool> stateRestored { false };
-    UpdateChecker updateChecker;
+    UpdateChecker& updateChecker;
 
 private:
     juce::CriticalSection restoredPathLock;

@@ -2,6 +2,9 @@
 
 #include "presets/UpdateEndpoint.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace quendal
 {
 namespace
@@ -9,11 +12,13 @@ namespace
 constexpr const char* updateRequestHeader = "Content-Type: application/json; charset=utf-8";
 constexpr const char* checkerThreadName = "Update check";
 constexpr int waitForeverMilliseconds = -1;
+constexpr int noCheck = 0;
 } // namespace
 
-UpdateChecker::UpdateChecker (juce::String lowerCaseProductCode)
-    : juce::Thread (checkerThreadName),
-      productCode (std::move (lowerCaseProductCode))
+JUCE_IMPLEMENT_SINGLETON (UpdateChecker)
+
+UpdateChecker::UpdateChecker()
+    : juce::Thread (checkerThreadName)
 {
 }
 
@@ -21,18 +26,20 @@ UpdateChecker::~UpdateChecker()
 {
     {
         const juce::ScopedLock sl (lock);
-        signalThreadShouldExit();
-        abandonLatestCheck();
+        waitingRequests.clear();
+        checkInFlight = noCheck;
     }
 
-    // The connection is cut, so the thread ends as soon as the network layer notices.
+    // The module's code must not outlive the module: a check still inside the network
+    // layer is waited for here, and only here, until its time-out ends it.
     stopThread (waitForeverMilliseconds);
+    clearSingletonInstance();
 }
 
-int UpdateChecker::startCheck (std::function<void (bool)> onAnswer)
+int UpdateChecker::startCheck (const juce::String& lowerCaseProductCode, std::function<void (bool)> onAnswer)
 {
     auto* body = new juce::DynamicObject();
-    body->setProperty ("code", productCode);
+    body->setProperty ("code", lowerCaseProductCode);
     body->setProperty ("version", JucePlugin_VersionString);
 
     // The environment that may relocate the address is read on the caller's thread: read
@@ -40,29 +47,24 @@ int UpdateChecker::startCheck (std::function<void (bool)> onAnswer)
     const auto address = UpdateEndpoint::getAddress().withPOSTData (juce::JSON::toString (juce::var (body)));
 
     const juce::ScopedLock sl (lock);
-    abandonLatestCheck();
-    waitingRequest = Request { latestCheck, address, UpdateEndpoint::timeoutMilliseconds.load(), std::move (onAnswer) };
+    const auto number = ++latestCheck;
+    waitingRequests.push_back ({ number, address, UpdateEndpoint::timeoutMilliseconds.load(), std::move (onAnswer) });
 
     startThread();
     notify();
-    return latestCheck;
+    return number;
 }
 
 void UpdateChecker::cancel (int check)
 {
     const juce::ScopedLock sl (lock);
 
-    if (check == latestCheck)
-        abandonLatestCheck();
-}
+    waitingRequests.erase (std::remove_if (waitingRequests.begin(), waitingRequests.end(),
+                                           [check] (const Request& request) { return request.number == check; }),
+                           waitingRequests.end());
 
-void UpdateChecker::abandonLatestCheck()
-{
-    ++latestCheck;
-    waitingRequest.reset();
-
-    if (streamInFlight != nullptr)
-        streamInFlight->cancel();
+    if (checkInFlight == check)
+        checkInFlight = noCheck;
 }
 
 void UpdateChecker::run()
@@ -73,7 +75,13 @@ void UpdateChecker::run()
 
         {
             const juce::ScopedLock sl (lock);
-            std::swap (request, waitingRequest);
+
+            if (! waitingRequests.empty())
+            {
+                request = std::move (waitingRequests.front());
+                waitingRequests.pop_front();
+                checkInFlight = request->number;
+            }
         }
 
         if (! request.has_value())
@@ -88,8 +96,10 @@ void UpdateChecker::run()
         // check answers no more.
         const juce::ScopedLock sl (lock);
 
-        if (request->number == latestCheck)
+        if (checkInFlight == request->number)
             request->onAnswer (newerVersionExists);
+
+        checkInFlight = noCheck;
     }
 }
 
@@ -99,20 +109,8 @@ bool UpdateChecker::ask (const Request& request)
     stream.withExtraHeaders (updateRequestHeader)
           .withConnectionTimeout (request.timeoutMilliseconds);
 
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (request.number != latestCheck || threadShouldExit())
-            return false;
-
-        streamInFlight = &stream;
-    }
-
     const auto connected = stream.connect (nullptr) && ! stream.isError();
     const auto reply = connected ? stream.readString() : juce::String();
-
-    const juce::ScopedLock sl (lock);
-    streamInFlight = nullptr;
     return reply == "true";
 }
 } // namespace quendal

@@ -1,32 +1,34 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
+#include <deque>
 #include <functional>
-#include <optional>
 
 namespace quendal
 {
 /** Asks the maker's update endpoint whether a newer version of the plug-in exists, on a
-    thread of its own, so that nothing on the message thread waits for the network. One
-    check runs at a time; starting another abandons the one in flight, and the owner's end
-    abandons it without waiting for the network.
+    thread of its own that all instances share. Nothing but that thread calls into the
+    network layer: abandoning a check only forgets its answer, and a check in flight ends
+    on its own, within the time-out. The one thing that waits for it is the end of the
+    checker itself, which goes when JUCE shuts down, after the last instance.
 */
-class UpdateChecker : private juce::Thread
+class UpdateChecker : private juce::Thread,
+                      private juce::DeletedAtShutdown
 {
 public:
-    explicit UpdateChecker (juce::String lowerCaseProductCode);
     ~UpdateChecker() override;
 
-    /** Starts a check and returns its number. onAnswer is called once, on the checker's
-        thread, with true exactly when the maker replied "true"; every other reply and every
-        failure give false. A check abandoned before its answer never calls it.
-    */
-    int startCheck (std::function<void (bool newerVersionExists)> onAnswer);
+    JUCE_DECLARE_SINGLETON (UpdateChecker, false)
 
-    /** Abandons the given check when it is the latest one, cutting its connection, and
-        returns at once.
+    /** Queues a check for the product and returns its number. onAnswer is called once, on
+        the checker's thread, with true exactly when the maker replied "true"; every other
+        reply and every failure give false. A check abandoned before its answer never
+        calls it.
     */
+    int startCheck (const juce::String& lowerCaseProductCode, std::function<void (bool newerVersionExists)> onAnswer);
+
+    /** Abandons the given check and returns at once, without touching its connection. */
     void cancel (int check);
 
 private:
@@ -38,15 +40,15 @@ private:
         std::function<void (bool)> onAnswer;
     };
 
-    void run() override;
-    bool ask (const Request& request);
-    void abandonLatestCheck();
+    UpdateChecker();
 
-    const juce::String productCode;
+    void run() override;
+    static bool ask (const Request& request);
+
     juce::CriticalSection lock;
     int latestCheck = 0;
-    std::optional<Request> waitingRequest;
-    juce::WebInputStream* streamInFlight = nullptr;
+    int checkInFlight = 0;
+    std::deque<Request> waitingRequests;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateChecker)
 };

@@ -63,6 +63,12 @@ constexpr float decibelsPerStep = 0.12f;
 constexpr float decibelsAtZero = -6.0f;
 constexpr float tempoWithoutHostReport = 120.0f;
 
+// The one program stands for the current settings; hosts that list programs show its name.
+constexpr const char* programName = "Default";
+
+// The engine processes one or two channels; a wider input would pass through untouched.
+constexpr int mostInputChannels = 2;
+
 const juce::String gainInputId { "gain_Input" };
 const juce::String gainOutputId { "gain_Output" };
 const juce::String powerId { "power" };
@@ -188,7 +194,7 @@ bool PluginAudioProcessor::hasEditor() const { return true; }
 int PluginAudioProcessor::getNumPrograms() { return 1; }
 int PluginAudioProcessor::getCurrentProgram() { return 0; }
 void PluginAudioProcessor::setCurrentProgram (int) {}
-const juce::String PluginAudioProcessor::getProgramName (int) { return {}; }
+const juce::String PluginAudioProcessor::getProgramName (int) { return programName; }
 void PluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -289,7 +295,8 @@ void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
 bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
-    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+    return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
+        && layouts.getMainInputChannels() <= mostInputChannels;
 }
 
 juce::AudioProcessorValueTreeState* PluginAudioProcessor::getValueTreeState()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -287,6 +288,111 @@ TEST (EngineRobustness, NanAndInfiniteInputSamplesAreHeardAsSilenceAndLeaveNothi
                             << what << ": the output at sample " << n << " of channel " << channel << " is " << heard
                             << " where silence in place of the bad samples gives " << expected;
                     }
+                }
+            }
+        }
+    }
+}
+
+namespace
+{
+bool isAllFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            if (! std::isfinite (buffer.getSample (channel, n)))
+                return false;
+
+    return true;
+}
+
+/** Where a non-finite value has settled in the engine's lines or filter states, or an
+    empty text when everything there is finite.
+*/
+std::string findNonFiniteState (const ChorusDelayEngine& engine)
+{
+    const std::pair<const char*, const juce::AudioBuffer<float>*> delayLines[] = {
+        { "delay line 1", &engine.delayLine1 }, { "delay line 2", &engine.delayLine2 },
+        { "the ping-pong line", &engine.pingPongLine }, { "the tri-pan line", &engine.triPanLine },
+    };
+
+    for (const auto& [name, line] : delayLines)
+        if (! isAllFinite (*line))
+            return name;
+
+    for (const auto& line : engine.chorusLines)
+        if (! std::all_of (line.samples.begin(), line.samples.end(), [] (float sample) { return std::isfinite (sample); }))
+            return "a chorus line";
+
+    for (const auto* lanes : { &engine.chorusFilterLanes, &engine.delayFilterLanes })
+        for (int lane = 0; lane < 4; ++lane)
+            if (! std::isfinite (lanes->s1[lane]) || ! std::isfinite (lanes->s2[lane]))
+                return "a filter's state";
+
+    return {};
+}
+} // namespace
+
+TEST (EngineRobustness, OneBlockOfInputNearTheLargestFloatLeavesNothingNonFiniteBehindAndTheOutputRecoversAtOnce)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int blocksBefore = 4;
+    constexpr int blocksAfter = (int) (2 * sampleRate) / blockSize;
+
+    struct Routing
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+    };
+
+    const Routing routings[] = {
+        { "parallel",                { { "chorus_SerPar", 1.0f } } },
+        { "delays only",             { { "chorus_Mute", 1.0f } } },
+        { "ping-pong, delays only",  { { "chorus_Mute", 1.0f }, { "mode_Stereo", 0.0f }, { "mode_Pingpong", 1.0f } } },
+        { "chorus before delays",    {} },
+        { "tri-pan, chorus after",   { { "chorus_PrePost", 1.0f }, { "mode_Stereo", 0.0f }, { "mode_Tripan", 1.0f } } },
+    };
+
+    for (const auto& routing : routings)
+    {
+        for (const auto amplitude : { 3.0e38f, 1.0e38f })
+        {
+            EngineRig rig;
+            rig.set ({ { "delay_TimeFree1", 10.0f }, { "delay_TimeFree2", 15.0f },
+                       { "delay_Repeat1", 90.0f }, { "delay_Repeat2", 90.0f } });
+
+            for (const auto& [parameterID, value] : routing.settings)
+                rig.set (parameterID, value);
+
+            rig.prepare (sampleRate, blockSize);
+            auto& engine = rig.engine();
+
+            const auto what = std::string (routing.name) + ", +-" + std::to_string (amplitude);
+            juce::Random random (29);
+            juce::AudioBuffer<float> block (2, blockSize);
+
+            for (int index = 0; index < blocksBefore + 1 + blocksAfter; ++index)
+            {
+                const auto isLoud = index == blocksBefore;
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int n = 0; n < blockSize; ++n)
+                        block.setSample (channel, n, isLoud ? (random.nextBool() ? amplitude : -amplitude)
+                                                            : random.nextFloat() * 2.0f - 1.0f);
+
+                engine.process (block);
+
+                if (isLoud)
+                {
+                    const auto settled = findNonFiniteState (engine);
+                    ASSERT_TRUE (settled.empty()) << what << ": a non-finite value stays in " << settled;
+                }
+
+                if (index > blocksBefore)
+                {
+                    ASSERT_TRUE (isAllFinite (block)) << what << ": the output is still not finite "
+                                                      << index - blocksBefore << " blocks after the loud one";
                 }
             }
         }

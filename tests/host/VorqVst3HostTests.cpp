@@ -1,5 +1,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -142,6 +145,77 @@ TEST_F (Vst3HostTest, TheHostSeesThirtyFourParametersWithTheirNamesStepsAndDefau
                                        / (float) (expected.maximum - expected.minimum);
         EXPECT_NEAR (parameter->getDefaultValue(), normalisedDefault, 1.0e-6f);
         EXPECT_NEAR (parameter->getValue(), normalisedDefault, 1.0e-6f);
+    }
+}
+
+TEST_F (Vst3HostTest, EveryProgramInThePublishedProgramListsHasAName)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // JUCE's hosting reads no program list without a program parameter, so the test asks
+    // the plug-in's component for its lists, as a host that shows program lists does.
+    struct ComponentVisitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    instance->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units), Steinberg::kResultOk);
+    ASSERT_GE (units->getProgramListCount(), 1);
+
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        ASSERT_EQ (units->getProgramListInfo (list, info), Steinberg::kResultOk);
+        ASSERT_EQ (info.programCount, 1);
+
+        Steinberg::Vst::String128 name {};
+        ASSERT_EQ (units->getProgramName (info.id, 0, name), Steinberg::kResultOk);
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)), juce::String ("Default"))
+            << "a host that lists programs shows a blank entry";
+    }
+
+    units->release();
+}
+
+TEST_F (Vst3HostTest, TheHostCanSetExactlyTheLayoutsThatThePlugInProcesses)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::mono(), true },
+        { Set::createLCR(), Set::stereo(), false },
+        { Set::create5point0(), Set::stereo(), false },
+        { Set::quadraphonic(), Set::mono(), false },
+        { Set::stereo(), Set::create5point1(), false },
+    };
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription()
+            << (c.accepted ? ": the plug-in processes it" : ": the plug-in would pass it through unprocessed");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "MenuTestSupport.h"
 #include "presets/LoopbackUpdateServer.h"
+#include "presets/StalledLoopbackListener.h"
 
 using namespace MenuTestSupport;
 using quendal::MenuComponent;
@@ -45,6 +46,25 @@ protected:
     void restoreState (const juce::MemoryBlock& blob)
     {
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    /** Opens a new bar, over a new processor when the last one has gone, whose maker
+        answers "true" at once. Checks run one after the other, so its notice comes after
+        every earlier check has ended: it is then the only one shown.
+    */
+    void expectOneNoticeFromANewBar()
+    {
+        LoopbackUpdateServer server ("200 OK", juce::MemoryBlock ("true", 4));
+        setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
+
+        if (processor == nullptr)
+            processor = std::make_unique<PluginAudioProcessor>();
+
+        menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+
+        pumpUntil ([this] { return ! desktop.questions.empty(); });
+        pumpMessages();
+        EXPECT_EQ (desktop.questions.size(), 1u) << "a closed bar shows no notice";
     }
 };
 } // namespace
@@ -239,7 +259,7 @@ TEST_F (MenuBar, TheBarOpensWithoutWaitingForTheMakerAndOffersTheDownloadOnceThe
     EXPECT_EQ (desktop.pages[0], juce::String (VORQ_SITE_URL) + "/installers/win/vorq");
 }
 
-TEST_F (MenuBar, ABarClosedWhileTheMakerHoldsTheRequestCutsTheConnectionAndShowsNothing)
+TEST_F (MenuBar, ABarClosedWhileTheMakerHoldsTheRequestLeavesItToTheCheckAndShowsNothingWhenTheAnswerComes)
 {
     LoopbackUpdateServer server ("200 OK", {}, LoopbackUpdateServer::Reply::hold);
     setenv ("VORQ_UPDATE_URL", server.getEndpoint().toRawUTF8(), 1);
@@ -248,9 +268,22 @@ TEST_F (MenuBar, ABarClosedWhileTheMakerHoldsTheRequestCutsTheConnectionAndShows
     ASSERT_TRUE (server.waitForRequest());
     menu.reset();
 
-    EXPECT_TRUE (server.clientHungUp()) << "closing the editor drops the request to the maker";
-    pumpMessages();
-    EXPECT_TRUE (desktop.questions.empty());
+    EXPECT_TRUE (server.answer ("true")) << "closing the editor reached into the connection to the maker";
+    expectOneNoticeFromANewBar();
+}
+
+TEST_F (MenuBar, ABarClosedWhileTheConnectionStallsLeavesTheAttemptToTheCheckAndShowsNothing)
+{
+    StalledLoopbackListener listener;
+    ASSERT_TRUE (listener.listening);
+    setenv ("VORQ_UPDATE_URL", listener.getEndpoint().toRawUTF8(), 1);
+
+    open();
+    ASSERT_TRUE (listener.waitForAConnectionAttempt());
+    menu.reset();
+
+    EXPECT_TRUE (listener.admitsTheHeldAttempt()) << "closing the editor reached into the network and ended the attempt";
+    expectOneNoticeFromANewBar();
 }
 
 TEST_F (MenuBar, AnAnswerThatArrivesAfterTheBarHasClosedShowsNothing)
@@ -260,12 +293,10 @@ TEST_F (MenuBar, AnAnswerThatArrivesAfterTheBarHasClosedShowsNothing)
 
     open();
     menu.reset();
-
-    // The processor ends the check before it goes: its answer, if any, is on the queue.
     processor.reset();
-    pumpMessages();
 
-    EXPECT_TRUE (desktop.questions.empty());
+    // The closed bar's check may still be on its way: the next bar's notice comes after it.
+    expectOneNoticeFromANewBar();
 }
 
 TEST_F (MenuBar, WhenTheUpdateCheckFailsOrSaysNoNothingIsShown)

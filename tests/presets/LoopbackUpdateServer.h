@@ -129,16 +129,20 @@ private:
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             if (released.wait (pollMilliseconds))
-                return ! stopping;
+                return ! stopping && ! clientHasHungUp (connection);
 
-            if (char byte; connection.waitUntilReady (true, 0) != 0 && connection.read (&byte, 1, false) <= 0)
-            {
-                hungUp = true;
+            if (clientHasHungUp (connection))
                 return false;
-            }
         }
 
         return false;
+    }
+
+    bool clientHasHungUp (juce::StreamingSocket& connection)
+    {
+        char byte;
+        hungUp = connection.waitUntilReady (true, 0) != 0 && connection.read (&byte, 1, false) <= 0;
+        return hungUp;
     }
 
     bool readSome (juce::StreamingSocket& connection)

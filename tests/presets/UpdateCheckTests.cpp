@@ -1,6 +1,7 @@
 #include "presets/PresetLibraryTest.h"
 
 #include "presets/LoopbackUpdateServer.h"
+#include "presets/StalledLoopbackListener.h"
 #include "presets/UpdateEndpoint.h"
 
 #include <atomic>
@@ -67,7 +68,7 @@ protected:
         juce::WaitableEvent answered;
         std::atomic<bool> newerVersionExists { false };
 
-        const auto check = checker.startCheck ([&] (bool answer)
+        const auto check = checker.startCheck (processor.presetManager->productCode, [&] (bool answer)
         {
             newerVersionExists = answer;
             answered.signal();
@@ -80,6 +81,20 @@ protected:
         }
 
         return newerVersionExists;
+    }
+
+    /** Asks once more, of a maker that answers at once: checks run one after the other,
+        so the answer also tells that every check before it has ended.
+    */
+    void expectTheCheckerToAnswerAgain()
+    {
+        quendal::UpdateEndpoint::timeoutMilliseconds = testTimeoutMilliseconds;
+        const auto processor = makeProcessor();
+        LoopbackUpdateServer server ("200 OK", bytesOf ("true", 4));
+        ASSERT_TRUE (server.listening);
+        pointAt (server.getEndpoint());
+
+        EXPECT_TRUE (checkAndWait (*processor)) << "the checker ends an abandoned check on its own";
     }
 
     const int previousTimeout = quendal::UpdateEndpoint::timeoutMilliseconds.load();
@@ -148,10 +163,10 @@ TEST_F (UpdateCheck, AServerThatNeverAnswersGivesNoUpdateOnceTheTimeoutHasPassed
     EXPECT_LT (elapsed, LoopbackUpdateServer::lifetimeMilliseconds);
 }
 
-TEST_F (UpdateCheck, AProcessorDestroyedWhileTheMakerHoldsTheRequestCutsTheConnectionAndAnswersNothing)
+TEST_F (UpdateCheck, ACheckAbandonedAndItsProcessorDestroyedWhileTheMakerHoldsTheRequestLeaveItToTheCheckerAndAnswerNothing)
 {
-    // The client would wait longer than the server: only the processor's own ending of
-    // the request can close the connection before the server gives up.
+    // The client would wait longer than the server: only a processor that cut the
+    // connection could end the request before the server answers.
     quendal::UpdateEndpoint::timeoutMilliseconds = LoopbackUpdateServer::lifetimeMilliseconds * 6;
 
     auto processor = makeProcessor();
@@ -159,12 +174,36 @@ TEST_F (UpdateCheck, AProcessorDestroyedWhileTheMakerHoldsTheRequestCutsTheConne
     ASSERT_TRUE (server.listening);
     pointAt (server.getEndpoint());
 
+    auto& checker = processor->presetManager->updateChecker;
     std::atomic<bool> answered { false };
-    processor->presetManager->updateChecker.startCheck ([&answered] (bool) { answered = true; });
+    const auto check = checker.startCheck (processor->presetManager->productCode, [&answered] (bool) { answered = true; });
     ASSERT_TRUE (server.waitForRequest());
+
+    // As the editor does when it closes, before the host deletes the plug-in.
+    checker.cancel (check);
+    processor.reset();
+
+    EXPECT_TRUE (server.answer ("true")) << "abandoning the check or deleting the plug-in reached into the connection";
+    expectTheCheckerToAnswerAgain();
+    EXPECT_FALSE (answered) << "an abandoned check has no answer";
+}
+
+TEST_F (UpdateCheck, AProcessorDestroyedWhileTheConnectionStallsReturnsWithoutWaitingForItAndTheAttemptGoesOn)
+{
+    // Longer than the listener holds the attempt: only the test's release ends it.
+    quendal::UpdateEndpoint::timeoutMilliseconds = StalledLoopbackListener::lifetimeMilliseconds * 6;
+
+    auto processor = makeProcessor();
+    StalledLoopbackListener listener;
+    ASSERT_TRUE (listener.listening);
+    pointAt (listener.getEndpoint());
+
+    processor->presetManager->updateChecker.startCheck (processor->presetManager->productCode, [] (bool) {});
+    ASSERT_TRUE (listener.waitForAConnectionAttempt());
 
     processor.reset();
 
-    EXPECT_TRUE (server.clientHungUp()) << "closing the plug-in does not wait for the maker";
-    EXPECT_FALSE (answered) << "an abandoned check has no answer";
+    EXPECT_TRUE (listener.holdsAConnectionAttempt()) << "deleting the plug-in waited for the connection, or cut it";
+    EXPECT_TRUE (listener.admitsTheHeldAttempt()) << "the attempt did not go on after the plug-in was deleted";
+    expectTheCheckerToAnswerAgain();
 }

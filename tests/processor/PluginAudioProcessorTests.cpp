@@ -11,11 +11,11 @@ TEST_F (PluginAudioProcessorTest, ItAnswersTheHostsQuestionsAboutIdentityProgram
     EXPECT_EQ (processor->getName(), "VORQ");
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_TRUE (processor->getProgramName (0).isEmpty());
+    EXPECT_EQ (processor->getProgramName (0), "Default") << "a host that lists programs shows a blank entry";
     processor->setCurrentProgram (3);
     processor->changeProgramName (0, "Renamed");
     EXPECT_EQ (processor->getCurrentProgram(), 0) << "selecting a program changes nothing";
-    EXPECT_TRUE (processor->getProgramName (0).isEmpty()) << "renaming a program changes nothing";
+    EXPECT_EQ (processor->getProgramName (0), "Default") << "renaming a program changes nothing";
     EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
@@ -36,7 +36,7 @@ TEST_F (PluginAudioProcessorTest, ItHasOneStereoInputAndOneStereoOutputBusEnable
     EXPECT_TRUE (processor->getBus (false, 0)->isEnabledByDefault());
 }
 
-TEST_F (PluginAudioProcessorTest, BusLayoutsAreAcceptedExactlyWhenTheOutputIsMonoOrStereo)
+TEST_F (PluginAudioProcessorTest, BusLayoutsAreAcceptedExactlyWhenTheEngineProcessesThemWithAMonoOrStereoOutput)
 {
     using Set = juce::AudioChannelSet;
 
@@ -52,8 +52,11 @@ TEST_F (PluginAudioProcessorTest, BusLayoutsAreAcceptedExactlyWhenTheOutputIsMon
         { Set::mono(), Set::stereo(), true },
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::mono(), true },
-        { Set::create5point1(), Set::stereo(), true },
-        { Set::quadraphonic(), Set::mono(), true },
+        { Set::disabled(), Set::stereo(), true },
+        { Set::discreteChannels (2), Set::stereo(), true },
+        { Set::createLCR(), Set::stereo(), false },
+        { Set::create5point1(), Set::stereo(), false },
+        { Set::quadraphonic(), Set::mono(), false },
         { Set::stereo(), Set::create5point1(), false },
         { Set::stereo(), Set::quadraphonic(), false },
         { Set::stereo(), Set::createLCR(), false },
