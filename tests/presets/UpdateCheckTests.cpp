@@ -159,8 +159,10 @@ TEST_F (UpdateCheck, AServerThatNeverAnswersGivesNoUpdateOnceTheTimeoutHasPassed
     EXPECT_FALSE (checkAndWait (*processor));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
 
+    // A loaded machine only makes the wait longer. Whether the client's time-out ended
+    // the request, rather than the server's lifetime, is told by who let go first.
     EXPECT_GE (elapsed, testTimeoutMilliseconds * 0.9);
-    EXPECT_LT (elapsed, LoopbackUpdateServer::lifetimeMilliseconds);
+    EXPECT_TRUE (server.clientHungUp()) << "the check gave up on its own time-out";
 }
 
 TEST_F (UpdateCheck, ACheckAbandonedAndItsProcessorDestroyedWhileTheMakerHoldsTheRequestLeaveItToTheCheckerAndAnswerNothing)
