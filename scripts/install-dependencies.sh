@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(juce-modules-source juce-tools cmake g++ make pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth)
+          libbenchmark-dev libexpat1-dev xvfb xauth)
 
 missing=()
 for package in "${packages[@]}"; do
