@@ -13,9 +13,9 @@ constexpr size_t maximumStateBytes = (size_t) 1 << 20;
 constexpr int maximumStateNesting = 32;
 
 // A written index names its root in its first line; one that does not within this
-// many bytes is read no further.
-constexpr size_t maximumIndexBytesBeforeRoot = (size_t) 1 << 20;
-constexpr size_t indexChunkBytes = 4096;
+// many bytes is read no further. They are parsed in one call: expat scans a token that
+// a call leaves incomplete again from its start on the next call.
+constexpr int maximumIndexBytesBeforeRoot = 64 << 10;
 
 constexpr juce::uint32 stateBlobMagic = 0x21324356;
 constexpr int stateBlobHeaderSize = 8;
@@ -184,21 +184,11 @@ public:
         ExpatParser expat (*this);
         parser = &expat;
 
-        if (! expat.isValid())
+        juce::MemoryBlock start;
+        stream.readIntoMemoryBlock (start, maximumIndexBytesBeforeRoot);
+
+        if (! expat.isValid() || ! expat.parse (static_cast<const char*> (start.getData()), start.getSize(), stream.isExhausted()))
             return {};
-
-        char chunk[indexChunkBytes];
-
-        for (size_t total = 0; total < maximumIndexBytesBeforeRoot && ! stopped;)
-        {
-            const auto numRead = stream.read (chunk, (int) sizeof (chunk));
-            const auto isFinal = numRead <= 0;
-
-            if (! expat.parse (chunk, (size_t) juce::jmax (0, numRead), isFinal) || isFinal)
-                break;
-
-            total += (size_t) numRead;
-        }
 
         return refused ? juce::String() : rootName;
     }
@@ -206,7 +196,7 @@ public:
     void startElement (const XML_Char* name, const XML_Char**)
     {
         rootName = textOf (name);
-        stop();
+        parser->stop();
     }
 
     void endElement() {}
@@ -214,20 +204,13 @@ public:
     void refuse()
     {
         refused = true;
-        stop();
-    }
-
-private:
-    void stop()
-    {
-        stopped = true;
         parser->stop();
     }
 
+private:
     ExpatParser* parser = nullptr;
     juce::String rootName;
     bool refused = false;
-    bool stopped = false;
 };
 
 /** True when the path names a regular file, after following links, no larger than the

@@ -122,8 +122,9 @@ TEST_F (OutsideXmlReaderFileTest, TheIndexIsReadOnlyAsFarAsItsRootsName)
     EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("<Library>" + repeated ("<a/>", 4 << 20) + "<<< never read")), "Library");
     EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("\xef\xbb\xbf<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<Files>\r\n")), "Files");
     EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("<!DOCTYPE Files><Files/>")), "");
-    EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("<!--" + std::string ((size_t) 2 << 20, '-') + "><Files/>")), "")
-        << "a root that does not start within the first mebibyte is not looked for";
+    EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("<!--" + std::string (60000, ' ') + "--><Files>")), "Files");
+    EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("<!--" + std::string (70000, ' ') + "--><Files>")), "")
+        << "a root that does not start within the first 64 KiB is not looked for";
     EXPECT_EQ (OutsideXmlReader::readIndexRootName (write ("")), "");
     EXPECT_EQ (OutsideXmlReader::readIndexRootName (folder.getChildFile ("missing.xml")), "");
 }
