@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <string>
 
 // Building a processor scans the whole preset library and rewrites "files.xml". Its cost
 // is measured against a bare recursive listing of the same folders in the same run, and
-// reported as that ratio; the bar is three times the listing.
+// reported as that ratio; the bar is three times the listing. A large hostile
+// "files.xml" must cost next to nothing more than the one the plug-in writes, since only
+// its root's name is read: each is reported as a ratio to the construction with a
+// written index.
 namespace
 {
 constexpr int topFolders = 4;
@@ -17,15 +21,46 @@ constexpr int foldersPerTopFolder = 4;
 constexpr int foldersPerMiddleFolder = 5;
 constexpr int presetsPerFolder = 50;
 constexpr double ratioBar = 3.0;
+constexpr double hostileIndexRatioBar = 1.2;
 
 constexpr const char* listingName = "BareRecursiveListing";
 constexpr const char* constructionName = "ProcessorConstruction";
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    result.reserve (text.size() * (size_t) times);
+
+    for (int i = 0; i < times; ++i)
+        result += text;
+
+    return result;
+}
+
+struct HostileIndex
+{
+    const char* benchmarkName;
+    const char* description;
+    std::string (*make)();
+};
+
+constexpr HostileIndex hostileIndexes[] = {
+    { "ConstructionWithSixteenMebibytesOfElementsInTheIndex", "16 MiB of empty elements",
+      [] { return "<Files>" + repeated ("<a/>", 4 << 20) + "</Files>"; } },
+    { "ConstructionWithAnEightMebibyteAttributeInTheIndex", "one attribute of 8 MiB of references",
+      [] { return "<Files a=\"" + repeated ("&lt;", 2 << 20) + "\"/>"; } },
+};
 
 juce::File libraryRoot;
 
 juce::File factoryFolder()
 {
     return libraryRoot.getChildFile ("common/Quendal/VORQ/Presets/Factory");
+}
+
+juce::File indexFile()
+{
+    return libraryRoot.getChildFile ("common/Quendal/VORQ/files.xml");
 }
 
 juce::File userFolder()
@@ -108,6 +143,24 @@ void ProcessorConstruction (benchmark::State& state)
     }
 }
 
+/** Each construction reads the index given; the construction rewrites it, so it is
+    written again, untimed, before each one.
+*/
+void ConstructionWithHostileIndex (benchmark::State& state, const HostileIndex& hostile)
+{
+    const auto text = hostile.make();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        indexFile().replaceWithData (text.data(), text.size());
+        state.ResumeTiming();
+
+        PluginAudioProcessor processor;
+        benchmark::DoNotOptimize (processor.presetManager->index.getNumChildren());
+    }
+}
+
 /** Prints the runs as usual, then the construction time as a ratio to the listing
     (with repetitions, the ratio of the medians).
 */
@@ -123,7 +176,10 @@ public:
             const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
 
             if (run.run_type == Run::RT_Iteration || isMedian)
+            {
                 realTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
     }
 
@@ -137,10 +193,23 @@ public:
         const auto ratio = realTimes[constructionName] / realTimes[listingName];
         std::cout << "Processor construction / bare listing: " << ratio
                   << " (bar: at most " << ratioBar << ")" << std::endl;
+
+        for (const auto& hostile : hostileIndexes)
+        {
+            if (cpuTimes.count (hostile.benchmarkName) == 0)
+                continue;
+
+            // In CPU time: the wall time also holds the disk's work of writing the large
+            // file back, which the construction does not do.
+            std::cout << "Construction with " << hostile.description << " in files.xml / with a written one, in CPU time: "
+                      << cpuTimes[hostile.benchmarkName] / cpuTimes[constructionName]
+                      << " (bar: at most " << hostileIndexRatioBar << ")" << std::endl;
+        }
     }
 
 private:
     std::map<std::string, double> realTimes;
+    std::map<std::string, double> cpuTimes;
 };
 } // namespace
 
@@ -151,6 +220,9 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     buildLibrary();
+
+    for (const auto& hostile : hostileIndexes)
+        benchmark::RegisterBenchmark (hostile.benchmarkName, ConstructionWithHostileIndex, hostile)->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;

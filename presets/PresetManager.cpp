@@ -1,6 +1,6 @@
 #include "presets/PresetManager.h"
 
-#include "presets/ExternalXml.h"
+#include "presets/OutsideXmlReader.h"
 #include "presets/PresetNameComparator.h"
 #include "processor/MenuAudioProcessor.h"
 
@@ -183,12 +183,13 @@ void PresetManager::loadIndex()
 
     const auto file = dataFolder.getChildFile (indexFileName);
 
-    // The file is only an index of the folders: one that cannot be read or parsed is
-    // rebuilt from the scan and written again, as a missing one is.
+    // The file is only an index of the folders, rebuilt from the scan and written again:
+    // of its text only the root's name is kept. One whose root cannot be read counts as
+    // a missing one.
     if (! file.existsAsFile())
         saveIndex();
-    else if (const auto xml = ExternalXml::parseFile (file, ExternalXml::Kind::index))
-        index = juce::ValueTree::fromXml (*xml);
+    else if (const auto rootName = OutsideXmlReader::readIndexRootName (file); juce::XmlElement::isValidXmlName (rootName))
+        index = juce::ValueTree (rootName);
     else if (! index.isValid())
         index = juce::ValueTree (filesType);
 
@@ -276,6 +277,11 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
             break;
 
         const auto& file = entry.getFile();
+
+        // A state names its preset by path, so an entry whose name a state cannot hold
+        // (not UTF-8, or with characters XML forbids) is not offered.
+        if (! OutsideXmlReader::canBeStored (file.getFileName()))
+            continue;
 
         if (entry.isDirectory())
             subFolderNames.add (file.getFileName());
@@ -451,7 +457,7 @@ void PresetManager::loadPresetFile (const juce::String& path)
 
     juce::MemoryBlock block;
 
-    if (! ExternalXml::readFile (juce::File (path), ExternalXml::Kind::state, block))
+    if (! OutsideXmlReader::canBeStored (path) || ! OutsideXmlReader::readPresetFile (juce::File (path), block))
         return;
 
     auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);

@@ -2,7 +2,7 @@
 
 #include "editor/PluginAudioProcessorEditor.h"
 #include "presets/AppDataFolders.h"
-#include "presets/ExternalXml.h"
+#include "presets/OutsideXmlReader.h"
 #include "presets/PresetManager.h"
 
 #include <cmath>
@@ -68,6 +68,10 @@ constexpr const char* programName = "Default";
 
 // The engine processes one or two channels; a wider input would pass through untouched.
 constexpr int mostInputChannels = 2;
+
+// PARAMs of parameters that a later version added are kept through a load and a save,
+// up to this many.
+constexpr int maximumUnknownParameters = 256;
 
 const juce::String gainInputId { "gain_Input" };
 const juce::String gainOutputId { "gain_Output" };
@@ -211,10 +215,10 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     pendingRestores->fetch_add (1);
     restoreGeneration.fetch_add (1);
 
-    if (const auto xml = ExternalXml::parseStateBlob (data, sizeInBytes);
-        xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
+    if (const auto stored = OutsideXmlReader::readStateBlob (data, sizeInBytes);
+        stored.has_value() && stored->type.equalsIgnoreCase (valueTreeState.state.getType().toString()))
     {
-        auto restored = stateOwnedByThePlugin (*xml);
+        auto restored = stateOwnedByThePlugin (*stored);
         keepParametersMissingFrom (restored);
         valueTreeState.replaceState (restored);
         presetManager->publishRestoredPath (restored[pathProperty].toString());
@@ -241,35 +245,36 @@ juce::uint32 PluginAudioProcessor::getRestoreGeneration() const
     return restoreGeneration.load();
 }
 
-juce::ValueTree PluginAudioProcessor::stateOwnedByThePlugin (const juce::XmlElement& xml) const
+juce::ValueTree PluginAudioProcessor::stateOwnedByThePlugin (const OutsideXmlReader::StoredState& stored) const
 {
     // A stored state comes from outside: only the root's "path" and the first PARAM of
-    // each known parameter are taken, so nothing foreign travels on into later saves,
-    // and a value that is no finite number never reaches a parameter (that PARAM counts
-    // as missing). Accepted values keep their text, so a restored blob saves unchanged.
+    // each ID are taken, so nothing else foreign travels on into later saves, and a
+    // value that is no finite number never reaches a parameter (that PARAM counts as
+    // missing). The PARAM of a parameter this version does not know stays, so that a
+    // session saved by a later version keeps it through a load and a save here.
+    // Accepted values keep their text, so a restored blob saves unchanged.
     juce::ValueTree restored (valueTreeState.state.getType());
 
-    if (xml.hasAttribute (pathProperty))
-        restored.setProperty (pathProperty, xml.getStringAttribute (pathProperty), nullptr);
+    if (stored.path.has_value())
+        restored.setProperty (pathProperty, *stored.path, nullptr);
 
-    for (const auto* param : xml.getChildWithTagNameIterator (paramType))
+    int unknownParameters = 0;
+
+    for (const auto& param : stored.parameters)
     {
-        const auto id = param->getStringAttribute (idProperty);
-
-        if (valueTreeState.getParameter (id) == nullptr || restored.getChildWithProperty (idProperty, id).isValid())
+        if (param.id.isEmpty() || restored.getChildWithProperty (idProperty, param.id).isValid())
             continue;
 
-        juce::ValueTree child (paramType, { { idProperty, id } });
+        if (param.value.has_value() && ! std::isfinite ((float) param.value->getDoubleValue()))
+            continue;
 
-        if (param->hasAttribute (valueProperty))
-        {
-            const auto text = param->getStringAttribute (valueProperty);
+        if (valueTreeState.getParameter (param.id) == nullptr && ++unknownParameters > maximumUnknownParameters)
+            continue;
 
-            if (! std::isfinite ((float) text.getDoubleValue()))
-                continue;
+        juce::ValueTree child (paramType, { { idProperty, param.id } });
 
-            child.setProperty (valueProperty, text, nullptr);
-        }
+        if (param.value.has_value())
+            child.setProperty (valueProperty, *param.value, nullptr);
 
         restored.appendChild (child, nullptr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ChorusDelayEngine.h"
+#include "presets/OutsideXmlReader.h"
 #include "processor/MenuAudioProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -68,7 +69,7 @@ public:
 private:
     float decibelsOfParameter (const juce::String& parameterID) const;
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
-    juce::ValueTree stateOwnedByThePlugin (const juce::XmlElement& xml) const;
+    juce::ValueTree stateOwnedByThePlugin (const OutsideXmlReader::StoredState& stored) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
 
     // Shared with the message that lowers it after a replacement off the message

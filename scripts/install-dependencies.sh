@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(juce-modules-source juce-tools cmake g++ make pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb)
+          libbenchmark-dev libexpat1-dev xvfb)
 
 missing=()
 for package in "${packages[@]}"; do

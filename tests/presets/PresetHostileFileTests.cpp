@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <map>
@@ -15,7 +16,8 @@ namespace
 {
 constexpr float defaultInputGain = 50.0f;
 constexpr size_t stateSizeLimit = (size_t) 1 << 20;
-constexpr size_t indexSizeLimit = (size_t) 64 << 20;
+constexpr float hostileInputGain = 3.0f;
+const std::string hostileBody ("<PARAM id=\"gain_Input\" value=\"3\"/>");
 // Only a real hang takes this long: every step guarded here finishes in seconds even on
 // a loaded machine under the sanitizers, and the test's own time-out is longer still.
 constexpr auto patience = std::chrono::minutes (5);
@@ -99,21 +101,24 @@ void countPresets (const juce::ValueTree& node, std::map<juce::String, int>& cou
 
 using PresetHostileFiles = PresetLibraryTest;
 
-TEST_F (PresetHostileFiles, AHostilePresetFileLoadsNothing)
+TEST_F (PresetHostileFiles, AHostilePresetFileIsReadWithinBoundsOrLoadsNothing)
 {
     const auto processor = makeProcessor();
     auto& manager = *processor->presetManager;
     const auto file = userFolder().getChildFile ("Hostile.preset");
 
-    for (const auto& hostile : hostileXmlTexts ("parametros", "<PARAM id=\"gain_Input\" value=\"3\"/>", stateSizeLimit))
+    for (const auto& hostile : hostileXmlTexts ("parametros", hostileBody, stateSizeLimit))
     {
+        SCOPED_TRACE (hostile.description);
+        auto* inputGain = processor->valueTreeState.getParameter ("gain_Input");
+        inputGain->setValueNotifyingHost (inputGain->convertTo0to1 (defaultInputGain));
         writeBytes (file, stateBlobOf (hostile.text));
         manager.stateRestored = false;
 
-        manager.loadPresetFile (file.getFullPathName());
+        finishOrAbort ("loading " + hostile.description, [&] { manager.loadPresetFile (file.getFullPathName()); });
 
-        EXPECT_EQ (inputGainOf (*processor), defaultInputGain) << hostile.description;
-        EXPECT_FALSE (manager.stateRestored.load()) << hostile.description;
+        EXPECT_EQ (inputGainOf (*processor), hostile.isWellFormed ? hostileInputGain : defaultInputGain);
+        EXPECT_EQ (manager.stateRestored.load(), hostile.isWellFormed);
     }
 }
 
@@ -122,14 +127,16 @@ TEST_F (PresetHostileFiles, AHostileDefaultPresetLeavesTheDefaultsAndTheLibraryW
     const auto defaultPreset = factoryFolder().getChildFile ("Brisalto.preset");
     writePreset (userFolder().getChildFile ("Lead.preset"), 61);
 
-    for (const auto& hostile : hostileXmlTexts ("parametros", "<PARAM id=\"gain_Input\" value=\"3\"/>", stateSizeLimit))
+    for (const auto& hostile : hostileXmlTexts ("parametros", hostileBody, stateSizeLimit))
     {
         SCOPED_TRACE (hostile.description);
         writeBytes (defaultPreset, stateBlobOf (hostile.text));
-        const auto processor = makeProcessor();
+        std::unique_ptr<PluginAudioProcessor> processor;
+
+        finishOrAbort ("constructing with " + hostile.description + " as the default preset", [&] { processor = makeProcessor(); });
         auto& manager = *processor->presetManager;
 
-        EXPECT_EQ (inputGainOf (*processor), defaultInputGain);
+        EXPECT_EQ (inputGainOf (*processor), hostile.isWellFormed ? hostileInputGain : defaultInputGain);
         EXPECT_TRUE (manager.currentPreset.isValid());
         EXPECT_EQ (manager.currentPreset, manager.findDefaultPreset());
         EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
@@ -141,17 +148,60 @@ TEST_F (PresetHostileFiles, AHostileIndexFileIsRebuiltFromTheFoldersAndWrittenAg
     writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
     writePreset (userFolder().getChildFile ("Lead.preset"), 61);
 
-    for (const auto& hostile : hostileXmlTexts ("Files", {}, indexSizeLimit))
+    for (const auto& hostile : hostileXmlTexts ("Files", {}, stateSizeLimit))
     {
         SCOPED_TRACE (hostile.description);
-        indexFile().replaceWithText (hostile.text);
-        const auto processor = makeProcessor();
+        writeBytes (indexFile(), { hostile.text.data(), hostile.text.size() });
+        std::unique_ptr<PluginAudioProcessor> processor;
+
+        finishOrAbort ("constructing with " + hostile.description + " as the index file", [&] { processor = makeProcessor(); });
         auto& manager = *processor->presetManager;
 
         EXPECT_EQ (manager.index.getType().toString(), "Files");
         EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
         EXPECT_EQ (inputGainOf (*processor), 73.0f) << "the default preset is loaded";
         EXPECT_TRUE (contentOf (indexFile()).contains ("Lead.preset")) << "the index file is written again";
+    }
+}
+
+TEST_F (PresetHostileFiles, PresetNamesThatAStateCannotHoldAreNotOfferedAndEveryLoadedStateReadsBack)
+{
+    const char* const unstorableNames[] = {
+        "Latin1 \xe9.preset",
+        "Beyond Unicode \xf4\x90\x80\x80.preset",
+        "Far beyond \xf7\xbf\xbf\xbf.preset",
+        "Surrogate \xed\xa0\x80.preset",
+        "Control \x01.preset",
+    };
+    const auto valid = writePreset (userFolder().getChildFile (juce::CharPointer_UTF8 ("Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e.preset")), 61);
+    const auto blob = presetBlob (42);
+
+    for (const auto* name : unstorableNames)
+    {
+        std::ofstream file (userFolder().getFullPathName().toStdString() + "/" + name, std::ios::binary);
+        file.write (static_cast<const char*> (blob.getData()), (std::streamsize) blob.getSize());
+    }
+
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ valid.getFileName() }))
+        << "only the name a state can hold is offered, exactly as it is spelled";
+
+    manager.loadPresetFile (valid.getFullPathName());
+    EXPECT_EQ (statePathOf (*processor), valid.getFullPathName());
+
+    for (const auto* name : unstorableNames)
+    {
+        SCOPED_TRACE (name);
+        manager.loadPresetFile (userFolder().getFullPathName() + "/" + juce::String (juce::CharPointer_UTF8 (name)));
+
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        manager.stateRestored = false;
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_TRUE (manager.stateRestored.load()) << "the state saved after the load reads back";
+        EXPECT_EQ (inputGainOf (*processor), 61.0f);
     }
 }
 

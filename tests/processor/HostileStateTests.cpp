@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "HostileXmlTexts.h"
+#include "presets/OutsideXmlReader.h"
 #include "presets/PresetManager.h"
 
 #include <functional>
@@ -12,6 +13,7 @@ constexpr size_t stateSizeLimit = (size_t) 1 << 20;
 constexpr size_t windowsDefaultStackSize = (size_t) 1 << 20;
 
 const juce::String parameterElement ("<PARAM id=\"delay_Mix1\" value=\"3\"/>");
+const juce::String stateRoot ("parametros");
 
 /** Runs the step on a new thread with the given stack size and waits for it. */
 void runWithStackSize (size_t stackSize, std::function<void()> step)
@@ -66,22 +68,36 @@ protected:
         EXPECT_FALSE (processor->restoringState.load());
     }
 
-    void expectAccepted (const juce::String& text)
+    void expectAccepted (const juce::MemoryBlock& blob, const juce::String& what)
     {
-        SCOPED_TRACE (text.substring (0, 100));
+        SCOPED_TRACE (what);
         prepareForRestore();
 
-        restore (stateBlobOf (text));
+        restore (blob);
 
         EXPECT_EQ (rawParameter (*processor, "delay_Mix1"), 3.0f) << "the delay mix comes from the restored state";
         EXPECT_TRUE (processor->presetManager->stateRestored.load());
+
+        const auto saved = currentBlob();
+        restore (saved);
+        EXPECT_EQ (currentBlob(), saved) << "what was accepted saves a state that reads back";
+    }
+
+    void expectAccepted (const juce::String& text)
+    {
+        expectAccepted (stateBlobOf (text), text.substring (0, 100));
     }
 };
 
-TEST_F (HostileStateTest, EveryHostileTextIsRefusedAndLeavesTheStateUntouched)
+TEST_F (HostileStateTest, EveryHostileTextIsReadWithinBoundsOrRefusedLeavingTheStateUntouched)
 {
-    for (const auto& hostile : hostileXmlTexts ("parametros", parameterElement, stateSizeLimit))
-        expectRefused (stateBlobOf (hostile.text), hostile.description);
+    for (const auto& hostile : hostileXmlTexts (stateRoot.toStdString(), parameterElement.toStdString(), stateSizeLimit))
+    {
+        if (hostile.isWellFormed)
+            expectAccepted (stateBlobOf (hostile.text), hostile.description);
+        else
+            expectRefused (stateBlobOf (hostile.text), hostile.description);
+    }
 }
 
 TEST_F (HostileStateTest, FourThousandNestedElementsAreRefusedOnAThreadWithAOneMebibyteStack)
@@ -112,7 +128,7 @@ TEST_F (HostileStateTest, WellFormedTextsWithReferencesCommentsNestingOrBytesAft
 {
     const juce::String acceptedTexts[] = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!-- saved --> <parametros>" + parameterElement + "</parametros>",
-        "<parametros path='R&amp;B &lt;&gt;&quot;&apos; &AMP; &#233;&#xE9;&#X1F600;'>" + parameterElement + "</parametros>",
+        "<parametros path='R&amp;B &lt;&gt;&quot;&apos; &#233;&#xE9;&#x1F600;'>" + parameterElement + "</parametros>",
         "<parametros>" + parameterElement + "<![CDATA[ <a> & ]]><!-- note -->text &#10;</parametros>",
         "<parametros>" + parameterElement + juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31) + "</parametros>",
         "<parametros>" + parameterElement + "</parametros> bytes after the root are never read: <!DOCTYPE & <",
@@ -120,6 +136,50 @@ TEST_F (HostileStateTest, WellFormedTextsWithReferencesCommentsNestingOrBytesAft
 
     for (const auto& text : acceptedTexts)
         expectAccepted (text);
+}
+
+TEST_F (HostileStateTest, WhatARestoreAcceptsAlwaysSavesAStateThatReadsBack)
+{
+    // U+10FFFD takes four bytes in the text read and ten ("&#1114109;") in the text written.
+    const std::string widest ("\xf4\x8f\xbf\xbd");
+    const auto longestPath = repeated (widest, OutsideXmlReader::maximumPathLength);
+    const auto longestValue = "1" + repeated (widest, OutsideXmlReader::maximumParameterTextLength - 1);
+    std::string laterParameters;
+
+    for (int i = 0; i < 256; ++i)
+    {
+        const auto number = std::to_string (1000 + i);
+        laterParameters += "<PARAM id=\"" + number + repeated (widest, OutsideXmlReader::maximumParameterTextLength - 4)
+                         + "\" value=\"" + longestValue + "\"/>";
+    }
+
+    const auto largest = "<parametros path=\"" + longestPath + "\">" + laterParameters + parameterElement.toStdString() + "</parametros>";
+    expectAccepted (stateBlobOf (largest), "the longest path and the most and longest parameters");
+    EXPECT_LT (currentBlob().getSize(), stateSizeLimit);
+
+    const auto pathFillingTheLimit = std::string (stateSizeLimit - 200, 'p');
+
+    for (const auto& path : { longestPath + "p", pathFillingTheLimit })
+    {
+        const auto blob = stateBlobOf ("<parametros path=\"" + path + "\">" + parameterElement.toStdString() + "</parametros>");
+        prepareForRestore();
+        restore (blob);
+
+        if (processor->presetManager->stateRestored.load())
+        {
+            const auto saved = currentBlob();
+            processor->presetManager->stateRestored = false;
+            restore (saved);
+            EXPECT_TRUE (processor->presetManager->stateRestored.load()) << "a state of " << saved.getSize() << " bytes was saved that cannot be read back";
+        }
+    }
+}
+
+TEST_F (HostileStateTest, ATextWithAByteOrderMarkCommentsAndWindowsLineEndsLoads)
+{
+    expectAccepted (stateBlobOf ("\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n<parametros>\r\n  "
+                                 + parameterElement.toStdString() + "\r\n</parametros>\r\n"),
+                    "a byte-order mark, CRLF and a comment");
 }
 
 TEST_F (HostileStateTest, APathWithEveryKindOfEscapedCharacterSurvivesARoundTrip)

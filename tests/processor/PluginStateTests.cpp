@@ -274,22 +274,22 @@ TEST_F (PluginStateTest, AValueThatIsNoFiniteNumberNeverReachesAParameter)
 
 TEST_F (PluginStateTest, ARestoredStateKeepsOnlyWhatThePluginOwns)
 {
-    restore (stateBlobOf ("<parametros path=\"/presets/A.preset\" colour=\"red\" path=\"/presets/B.preset\">"
-                          "<PARAM id=\"delay_Mix1\" value=\"10\" value=\"20\" note=\"x\"/>"
+    restore (stateBlobOf ("<parametros path=\"/presets/A.preset\" colour=\"red\">"
+                          "<PARAM id=\"delay_Mix1\" value=\"10\" note=\"x\"/>"
                           "<PARAM id=\"delay_Mix2\" value=\"30\"/>"
                           "<PARAM id=\"delay_Mix2\" value=\"40\"/>"
-                          "<PARAM id=\"no_such_parameter\" value=\"1\"/>"
                           "<extra><PARAM id=\"chorus_Rate\" value=\"1\"/></extra>"
+                          "<!-- comment --><?note text?>text"
                           "</parametros>"));
 
-    EXPECT_EQ (rawParameter (*processor, "delay_Mix1"), 10.0f) << "the first of two value attributes is used";
+    EXPECT_EQ (rawParameter (*processor, "delay_Mix1"), 10.0f);
     EXPECT_EQ (rawParameter (*processor, "delay_Mix2"), 30.0f) << "the first PARAM of an ID is used";
     EXPECT_EQ (rawParameter (*processor, "chorus_Rate"), 50.0f) << "a PARAM outside the root's children is foreign";
 
     const auto saved = currentBlob();
     const auto text = textOf (saved);
 
-    for (const auto* foreign : { "colour", "note", "no_such_parameter", "extra", "B.preset" })
+    for (const auto* foreign : { "colour", "note", "extra", "comment", "text" })
         EXPECT_FALSE (text.contains (foreign)) << foreign << " travelled into the next save: " << text;
 
     EXPECT_EQ (processor->valueTreeState.state["path"].toString(), "/presets/A.preset");
@@ -298,6 +298,46 @@ TEST_F (PluginStateTest, ARestoredStateKeepsOnlyWhatThePluginOwns)
 
     restore (saved);
     EXPECT_EQ (currentBlob(), saved) << "saving and reloading changes no value";
+}
+
+TEST_F (PluginStateTest, AParameterOfALaterVersionSurvivesARestoreAndASave)
+{
+    restore (stateBlobOf ("<parametros>"
+                          "<PARAM id=\"delay_Mix1\" value=\"10\"/>"
+                          "<PARAM id=\"later_Drive\" value=\"0.25\" note=\"x\"/>"
+                          "<PARAM id=\"later_Drive\" value=\"0.5\"/>"
+                          "<PARAM id=\"later_Width\" value=\"nan\"/>"
+                          "</parametros>"));
+
+    const auto saved = currentBlob();
+    const auto text = textOf (saved);
+
+    EXPECT_TRUE (text.contains ("<PARAM id=\"later_Drive\" value=\"0.25\"/>")) << "the unknown parameter is kept with its id and value only: " << text;
+    EXPECT_FALSE (text.contains ("0.5\"")) << "only the first PARAM of an ID is kept";
+    EXPECT_FALSE (text.contains ("later_Width")) << "a value that is no finite number stays missing";
+    EXPECT_EQ (rawParameter (*processor, "delay_Mix1"), 10.0f);
+
+    TemporaryAppData otherFolders;
+    PluginAudioProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, saved) << "a second load and save keeps it too";
+}
+
+TEST_F (PluginStateTest, OnlyTheFirstTwoHundredFiftySixUnknownParametersAreKept)
+{
+    std::string text = "<parametros>";
+
+    for (int i = 0; i < 1000; ++i)
+        text += "<PARAM id=\"later_" + std::to_string (i) + "\" value=\"1\"/>";
+
+    restore (stateBlobOf (text + "<PARAM id=\"delay_Mix1\" value=\"10\"/></parametros>"));
+
+    EXPECT_EQ (processor->valueTreeState.state.getNumChildren(), 34 + 256);
+    EXPECT_TRUE (processor->valueTreeState.state.getChildWithProperty ("id", "later_255").isValid());
+    EXPECT_FALSE (processor->valueTreeState.state.getChildWithProperty ("id", "later_256").isValid());
+    EXPECT_EQ (rawParameter (*processor, "delay_Mix1"), 10.0f) << "a known parameter after them is still read";
 }
 
 TEST_F (PluginStateTest, ARootTagInOtherLetterCaseIsSavedAgainAsThePluginsOwn)
@@ -312,40 +352,43 @@ TEST_F (PluginStateTest, MutatedStatesAreRefusedWholeOrAcceptedWithFiniteValuesI
 {
     setRawParameter (*processor, "delay_Mix1", 77.0f);
     const auto valid = currentBlob();
-    const auto validText = textOf (valid);
+    const auto validText = textOf (valid).toStdString();
 
     const char* const values[] = { "nan", "-inf", "inf", "1e39", "-1e39", "1e999", "abc", "", " 12", "7.5",
                                    "-300", "300", "0x10", "1e-45", "-0", "12abc" };
     const char* const inserts[] = { "<PARAM id=\"delay_Mix1\" value=\"3\"/>", "<junk a=\"1\"/>", " value=\"9\"",
-                                    " path=\"/p.preset\"", "<PARAM id=\"power\"/>", "&amp;", "<![CDATA[x]]>", "<!-- c -->" };
+                                    " path=\"/p.preset\"", "<PARAM id=\"power\"/>", "&amp;", "<![CDATA[x]]>", "<!-- c -->",
+                                    "<!-->", "<?>", "<!--", "-->", "<?", "?>", "<![CDATA[", "]]>", "&#x",
+                                    overlongLessThan, overlongQuote, overlongAmpersand, overlongGreaterThan };
     std::mt19937 generator (121226);
-    const auto pick = [&generator] (int count) { return (int) (generator() % (unsigned) count); };
+    const auto pick = [&generator] (size_t count) { return (size_t) generator() % count; };
     int accepted = 0;
 
     for (int round = 0; round < 3000; ++round)
     {
         auto text = validText;
 
-        for (int edits = 1 + pick (3); --edits >= 0;)
+        for (int edits = 1 + (int) pick (3); --edits >= 0;)
         {
-            const auto at = pick (text.length() + 1);
+            const auto at = pick (text.size() + 1);
 
             switch (pick (4))
             {
                 case 0:
                 {
-                    const auto valueAt = text.indexOf (pick (text.length()), "value=\"");
+                    const auto valueAt = text.find ("value=\"", pick (text.size()));
 
-                    if (valueAt >= 0)
+                    if (valueAt != std::string::npos)
                     {
                         const auto start = valueAt + 7;
-                        text = text.replaceSection (start, text.indexOfChar (start, '"') - start, values[pick ((int) std::size (values))]);
+                        const auto end = text.find ('"', start);
+                        text.replace (start, end == std::string::npos ? std::string::npos : end - start, values[pick (std::size (values))]);
                     }
                     break;
                 }
-                case 1: text = text.substring (0, at) + inserts[pick ((int) std::size (inserts))] + text.substring (at); break;
-                case 2: text = text.replaceSection (at, 1 + pick (4), {}); break;
-                default: text = text.replaceSection (at, 0, juce::String::charToString ((juce::juce_wchar) (32 + pick (95)))); break;
+                case 1: text.insert (at, inserts[pick (std::size (inserts))]); break;
+                case 2: text.erase (juce::jmin (at, text.size()), 1 + pick (4)); break;
+                default: text.insert (at, 1, (char) (32 + pick (95))); break;
             }
         }
 
