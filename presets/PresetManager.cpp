@@ -67,6 +67,46 @@ juce::String withPresetExtension (const juce::String& fileName)
     return fileName.endsWithIgnoreCase (presetExtension) ? fileName : fileName + presetExtension;
 }
 
+juce::File presetFileIn (const juce::File& folder, const juce::String& name)
+{
+    return childOf (folder, withPresetExtension (fileNameOf (name)));
+}
+
+/** A hidden file beside the target for its new content. Its name is short and its own:
+    one made from the preset's name would pass the file system's limit on the length of a
+    name while the preset's name still fits.
+*/
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    return target.getParentDirectory().getNonexistentChildFile (".save-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                                                ".tmp", false);
+}
+
+bool writeWhole (const juce::File& file, const juce::MemoryBlock& block)
+{
+    // Unbuffered, so that the write itself reports a disk that takes only part of it.
+    juce::FileOutputStream stream (file, 0);
+
+    if (! stream.openedOk())
+        return false;
+
+    const auto written = stream.write (block.getData(), block.getSize());
+    stream.flush();
+    return written && stream.getStatus().wasOk();
+}
+
+/** The target takes the block's bytes as a whole or keeps what it had: it is replaced
+    only once the new content is written and flushed without error.
+*/
+bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& block)
+{
+    if (block.isEmpty() || target.getParentDirectory().createDirectory().failed())
+        return false;
+
+    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
+    return writeWhole (temporary.getFile(), block) && temporary.overwriteTargetFileWithTemporary();
+}
+
 juce::String realPathOf (const juce::File& folder)
 {
     std::error_code error;
@@ -167,7 +207,7 @@ juce::File PresetManager::getPresetPath (const juce::ValueTree& node)
     for (const auto& folderName : folderNames)
         folder = childOf (folder, folderName);
 
-    return childOf (folder, withPresetExtension (fileNameOf (node[nameProperty].toString())));
+    return presetFileIn (folder, node[nameProperty].toString());
 }
 
 juce::ValueTree PresetManager::findDefaultPreset() const
@@ -325,6 +365,11 @@ void PresetManager::selectPreset (juce::ValueTree node)
     currentPreset = node;
     pendingPreset = {};
 
+    // The file of a folder node is the preset named like the folder beside it, which
+    // the folder does not stand for.
+    if (! currentPreset.hasType (presetType))
+        return;
+
     const auto file = getPresetPath (currentPreset);
 
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
@@ -402,52 +447,68 @@ void PresetManager::setPresetName (const juce::String& name)
     pendingPreset = makePresetNode (name, stagedFile.getFullPathName());
 }
 
-void PresetManager::saveCurrentPreset()
+juce::File PresetManager::getSaveTarget()
 {
-    if (pendingPreset.isValid() && pendingPreset[pathProperty].toString() != currentPreset[pathProperty].toString())
-    {
-        const auto userFolderNode = getCategoryTree (userCategory);
-        const auto inUser = userFolderNode.isValid() && currentPreset.isAChildOf (userFolderNode);
-        auto parent = inUser ? currentPreset.getParent() : userFolderNode;
+    if (! isCommitPending())
+        return getPresetPath (currentPreset);
 
-        if (inUser)
-        {
-            if (const auto samePath = parent.getChildWithProperty (pathProperty, pendingPreset[pathProperty]); samePath.isValid())
-                parent.removeChild (samePath, nullptr);
-            else if (currentPreset[nameProperty].toString() == placeholderName)
-                parent.removeChild (currentPreset, nullptr);
-        }
+    // Where the commit will file the staged node: beside a user preset, otherwise
+    // directly in the user-preset folder.
+    const auto folder = isInUserCategory (currentPreset) ? getPresetPath (currentPreset).getParentDirectory()
+                                                         : getCategoryFolder (userFolderKind);
 
-        if (parent.isValid())
-        {
-            parent.appendChild (pendingPreset, nullptr);
-            sortByPresetName (parent);
-        }
+    return presetFileIn (folder, pendingPreset[nameProperty].toString());
+}
 
-        currentPreset = pendingPreset;
-        pendingPreset = {};
-    }
-
-    const auto target = getPresetPath (currentPreset);
-
-    if (! target.existsAsFile())
-        target.create();
+bool PresetManager::saveCurrentPreset()
+{
+    const auto target = getSaveTarget();
 
     auto& block = abSlot == 0 ? slotA : slotB;
     block.reset();
     owner->getStateInformation (block);
 
-    if (block.isEmpty())
+    if (! replaceFileWith (target, block))
+        return false;
+
+    if (isCommitPending())
+        commitPendingPreset();
+
+    return true;
+}
+
+bool PresetManager::isInUserCategory (const juce::ValueTree& node) const
+{
+    const auto userFolderNode = getCategoryTree (userCategory);
+    return userFolderNode.isValid() && node.isAChildOf (userFolderNode);
+}
+
+bool PresetManager::isCommitPending() const
+{
+    return pendingPreset.isValid() && pendingPreset[pathProperty].toString() != currentPreset[pathProperty].toString();
+}
+
+void PresetManager::commitPendingPreset()
+{
+    const auto inUser = isInUserCategory (currentPreset);
+    auto parent = inUser ? currentPreset.getParent() : getCategoryTree (userCategory);
+
+    if (inUser)
     {
-        target.deleteFile();
-        return;
+        if (const auto samePath = parent.getChildWithProperty (pathProperty, pendingPreset[pathProperty]); samePath.isValid())
+            parent.removeChild (samePath, nullptr);
+        else if (currentPreset[nameProperty].toString() == placeholderName)
+            parent.removeChild (currentPreset, nullptr);
     }
 
-    // The state reaches the preset's name only as a whole: an interrupted write leaves
-    // the previous file in place, never a part of the new one.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    temporary.getFile().appendData (block.getData(), block.getSize());
-    temporary.overwriteTargetFileWithTemporary();
+    if (parent.isValid())
+    {
+        parent.appendChild (pendingPreset, nullptr);
+        sortByPresetName (parent);
+    }
+
+    currentPreset = pendingPreset;
+    pendingPreset = {};
 }
 
 void PresetManager::loadPresetFile (const juce::String& path)
@@ -470,11 +531,14 @@ void PresetManager::loadPresetFile (const juce::String& path)
     publishRestoredPath (path);
 }
 
+bool PresetManager::canDeleteCurrentPreset() const
+{
+    return currentPreset.hasType (presetType) && isInUserCategory (currentPreset);
+}
+
 void PresetManager::deleteCurrentPreset()
 {
-    const auto userFolderNode = getCategoryTree (userCategory);
-
-    if (! (userFolderNode.isValid() && currentPreset.isAChildOf (userFolderNode)))
+    if (! canDeleteCurrentPreset())
         return;
 
     if (const auto target = getPresetPath (currentPreset); target.existsAsFile())

@@ -43,8 +43,18 @@ public:
     void copyStateToBothSlots();
 
     void setPresetName (const juce::String& name);
-    void saveCurrentPreset();
+
+    /** The file that saveCurrentPreset would write now. */
+    juce::File getSaveTarget();
+
+    /** Returns false, leaving the preset's file, the index and the current preset as they
+        were, when the state could not be written whole.
+    */
+    bool saveCurrentPreset();
     void loadPresetFile (const juce::String& path);
+
+    /** Only a user preset can be deleted; a folder node never. */
+    bool canDeleteCurrentPreset() const;
     void deleteCurrentPreset();
 
     /** The "path" of the state that the last replacement put in place. A host may
@@ -74,6 +84,10 @@ public:
 private:
     juce::CriticalSection restoredPathLock;
     juce::String restoredPath;
+
+    bool isInUserCategory (const juce::ValueTree& node) const;
+    bool isCommitPending() const;
+    void commitPendingPreset();
 
     struct FolderScan;
     juce::ValueTree scanFolderTree (const juce::File& folder, int depth, FolderScan& scan);

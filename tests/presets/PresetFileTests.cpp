@@ -262,3 +262,21 @@ TEST_F (PresetFiles, DeletingAnythingButAUserPresetDoesNothing)
     manager.deleteCurrentPreset();
     EXPECT_EQ (manager.getCategoryTree (2).getNumChildren(), 1);
 }
+
+TEST_F (PresetFiles, DeletingWithAFolderCurrentRemovesNeitherTheFolderNorThePresetNamedLikeIt)
+{
+    const auto soft = writePreset (userFolder().getChildFile ("Pads/Soft.preset"), 61);
+    const auto padsPreset = writePreset (userFolder().getChildFile ("Pads.preset"), 62);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto pads = manager.getCategoryTree (2).getChildWithProperty ("name", "Pads");
+    ASSERT_TRUE (pads.isValid());
+
+    manager.selectPreset (pads);
+    manager.deleteCurrentPreset();
+
+    EXPECT_TRUE (padsPreset.existsAsFile());
+    EXPECT_TRUE (soft.existsAsFile());
+    EXPECT_EQ (manager.currentPreset, pads);
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Pads", "Pads.preset" }));
+}
