@@ -334,8 +334,11 @@ void MenuComponent::saveStagedPreset()
 
 void MenuComponent::stepToSibling (int delta)
 {
-    if (const auto target = presetManager->currentPreset.getSibling (delta); target.isValid())
-        presetManager->selectPreset (target);
+    // A preset whose file is refused does not become current, so the step goes on past
+    // it rather than stopping in front of it for good.
+    for (auto target = presetManager->currentPreset.getSibling (delta); target.isValid(); target = target.getSibling (delta))
+        if (presetManager->selectPreset (target))
+            break;
 
     refreshPresetDisplay (true);
 }

@@ -360,20 +360,20 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
 }
 
 //==============================================================================
-void PresetManager::selectPreset (juce::ValueTree node)
+bool PresetManager::selectPreset (juce::ValueTree node)
 {
-    currentPreset = node;
     pendingPreset = {};
 
     // The file of a folder node is the preset named like the folder beside it, which
-    // the folder does not stand for.
-    if (! currentPreset.hasType (presetType))
-        return;
+    // the folder does not stand for. A preset whose file is refused is not shown as
+    // loaded: the previous one stays current.
+    if (node.hasType (presetType))
+        if (const auto file = getPresetPath (node); file.getFullPathName().isNotEmpty() && file.existsAsFile())
+            if (! loadPresetFile (file.getFullPathName()))
+                return false;
 
-    const auto file = getPresetPath (currentPreset);
-
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-        loadPresetFile (file.getFullPathName());
+    currentPreset = node;
+    return true;
 }
 
 void PresetManager::selectDefaultPreset()
@@ -511,24 +511,18 @@ void PresetManager::commitPendingPreset()
     pendingPreset = {};
 }
 
-void PresetManager::loadPresetFile (const juce::String& path)
+bool PresetManager::loadPresetFile (const juce::String& path)
 {
     if (path.isEmpty())
-        return;
+        return false;
 
     juce::MemoryBlock block;
 
     if (! OutsideXmlReader::canBeStored (path) || ! OutsideXmlReader::readPresetFile (juce::File (path), block))
-        return;
+        return false;
 
     auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);
-
-    if (processor == nullptr)
-        return;
-
-    processor->setStateInformation (block.getData(), (int) block.getSize());
-    processor->getValueTreeState()->state.setProperty (pathProperty, path, nullptr);
-    publishRestoredPath (path);
+    return processor != nullptr && processor->restoreStateFromPreset (block.getData(), (int) block.getSize(), path);
 }
 
 bool PresetManager::canDeleteCurrentPreset() const

@@ -36,7 +36,10 @@ public:
     juce::ValueTree scanAllCategories();
     juce::ValueTree scanFolder (juce::File folder);
 
-    void selectPreset (juce::ValueTree node);
+    /** Returns false, leaving the current preset as it was, when the node's file is
+        refused.
+    */
+    bool selectPreset (juce::ValueTree node);
     void selectDefaultPreset();
     juce::ValueTree findPresetByPath (juce::ValueTree tree, const juce::String& path) const;
     int getCurrentCategory() const;
@@ -51,7 +54,8 @@ public:
         were, when the state could not be written whole.
     */
     bool saveCurrentPreset();
-    void loadPresetFile (const juce::String& path);
+    /** Returns true when the file's state replaced the processor's. */
+    bool loadPresetFile (const juce::String& path);
 
     /** Only a user preset can be deleted; a folder node never. */
     bool canDeleteCurrentPreset() const;

@@ -284,6 +284,37 @@ TEST_F (MenuCommands, LoadingAFileAppliesItsStateAndTheLabelFollowsWhenTheIndexH
     EXPECT_EQ (shownName(), "Beta");
 }
 
+TEST_F (MenuCommands, ARefusedPresetFileChangesNeitherTheLabelNorTheStatesPathAndIsSteppedOver)
+{
+    const auto bad = environment.userFolder().getChildFile ("Bad.preset");
+    bad.getParentDirectory().createDirectory();
+    bad.replaceWithText ("not a state");
+    openWithLibrary();
+    const auto alpha = environment.userFolder().getChildFile ("Alpha.preset").getFullPathName();
+
+    select ("Alpha.preset");
+    menu->timerCallback();
+
+    select ("Bad.preset");
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Alpha") << "chosen from the list";
+    EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset"));
+    EXPECT_EQ (inputGain(), 11.0f);
+
+    menu->loadPresetChosen (bad);
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Alpha") << "loaded through the chooser";
+    EXPECT_EQ (processor->valueTreeState.state["path"].toString(), alpha);
+
+    click (MenuComponent::nextButton);
+    EXPECT_EQ (shownName(), "Beta") << "the step goes on to the next preset that loads";
+    EXPECT_EQ (inputGain(), 22.0f);
+
+    click (MenuComponent::previousButton);
+    EXPECT_EQ (shownName(), "Alpha");
+    EXPECT_EQ (inputGain(), 11.0f);
+}
+
 TEST_F (MenuCommands, DeleteAsksOnlyForUserPresetsAndDeletesOnYes)
 {
     openWithLibrary();
