@@ -47,7 +47,6 @@ constexpr int labelHeight = 40;
 constexpr float drawingScale = 0.5f;
 constexpr int timerPeriodMilliseconds = 100;
 constexpr int presetMenuItemHeight = 50;
-constexpr int userCategory = 2;
 constexpr int numCategories = 3;
 
 const juce::Identifier presetType { "preset" };
@@ -56,6 +55,7 @@ const juce::Identifier nameProperty { "name" };
 
 constexpr const char* presetExtension = ".preset";
 constexpr const char* presetPattern = "*.preset";
+constexpr const char* saveTitle = "Save preset";
 
 juce::Image loadArtwork (const char* resourceName)
 {
@@ -188,7 +188,9 @@ void MenuComponent::resized()
 
 void MenuComponent::timerCallback()
 {
-    if (! presetManager->stateRestored.load())
+    // The flag is taken before the path is read, so that a restore landing while this
+    // tick re-selects raises it again for the next tick.
+    if (! presetManager->stateRestored.exchange (false))
         return;
 
     const auto path = presetManager->getRestoredPath();
@@ -198,8 +200,6 @@ void MenuComponent::timerCallback()
         presetManager->currentPreset = node;
         refreshPresetDisplay (true);
     }
-
-    presetManager->stateRestored.exchange (false);
 }
 
 //==============================================================================
@@ -282,22 +282,70 @@ void MenuComponent::savePresetChosen (const juce::File& chosen)
     if (path.isEmpty())
         return;
 
-    presetManager->setPresetName (presetNameFromPath (path));
-    presetManager->saveCurrentPreset();
+    const auto name = presetNameFromPath (path);
+    presetManager->setPresetName (name);
+    const auto target = presetManager->getSaveTarget();
+
+    // The chooser has asked about the file that it returned, and about no other.
+    if (target == chosen || ! target.existsAsFile())
+    {
+        saveStagedPreset();
+        return;
+    }
+
+    QuestionBox::ask ({ QuestionBox::Buttons::yesNo,
+                        juce::MessageBoxIconType::WarningIcon,
+                        saveTitle,
+                        "\"" + target.getFullPathName() + "\" already exists. Do you want to replace it?",
+                        [menu = juce::Component::SafePointer<MenuComponent> (this),
+                         name, target, askedAbout = presetManager->currentPreset] (int result)
+                        {
+                            if (menu != nullptr)
+                                menu->confirmReplaceResult (result, name, target, askedAbout);
+                        } });
+}
+
+void MenuComponent::confirmReplaceResult (int result, const juce::String& name, const juce::File& confirmed, const juce::ValueTree& askedAbout)
+{
+    if (result == 0 || presetManager->currentPreset != askedAbout)
+        return;
+
+    // The library may have changed while the question was open: "yes" only ever
+    // replaces the file that the question named.
+    presetManager->setPresetName (name);
+
+    if (presetManager->getSaveTarget() == confirmed)
+        saveStagedPreset();
+}
+
+void MenuComponent::saveStagedPreset()
+{
+    const auto target = presetManager->getSaveTarget();
+
+    if (! presetManager->saveCurrentPreset())
+        QuestionBox::ask ({ QuestionBox::Buttons::ok,
+                            juce::MessageBoxIconType::WarningIcon,
+                            saveTitle,
+                            "The preset could not be saved as \"" + target.getFullPathName() + "\".",
+                            [] (int) {} });
+
     refreshPresetDisplay (true);
 }
 
 void MenuComponent::stepToSibling (int delta)
 {
-    if (const auto target = presetManager->currentPreset.getSibling (delta); target.isValid())
-        presetManager->selectPreset (target);
+    // A preset whose file is refused does not become current, so the step goes on past
+    // it rather than stopping in front of it for good.
+    for (auto target = presetManager->currentPreset.getSibling (delta); target.isValid(); target = target.getSibling (delta))
+        if (presetManager->selectPreset (target))
+            break;
 
     refreshPresetDisplay (true);
 }
 
 void MenuComponent::askToDeleteCurrentPreset()
 {
-    if (presetManager->getCurrentCategory() != userCategory)
+    if (! presetManager->canDeleteCurrentPreset())
         return;
 
     QuestionBox::ask ({ QuestionBox::Buttons::yesNo,

@@ -66,6 +66,7 @@ public:
     */
     void loadPresetChosen (const juce::File& chosen);
     void savePresetChosen (const juce::File& chosen);
+    void confirmReplaceResult (int result, const juce::String& name, const juce::File& confirmed, const juce::ValueTree& askedAbout);
     void confirmDeleteResult (int result, const juce::ValueTree& askedAbout);
     void infoWindowClosed();
 
@@ -88,6 +89,7 @@ private:
     juce::File prepareStartFolder();
     void launchLoadChooser();
     void launchSaveChooser();
+    void saveStagedPreset();
     void stepToSibling (int delta);
     void askToDeleteCurrentPreset();
     void compareSlotClicked (int slot);

@@ -13,9 +13,17 @@ void QuestionBox::showNativeBox (Question question)
 {
     auto* callback = juce::ModalCallbackFunction::create (std::move (question.onResult));
 
-    if (question.buttons == Buttons::okCancel)
-        juce::NativeMessageBox::showOkCancelBox (question.icon, question.title, question.message, nullptr, callback);
-    else
-        juce::NativeMessageBox::showYesNoBox (question.icon, question.title, question.message, nullptr, callback);
+    switch (question.buttons)
+    {
+        case Buttons::ok:
+            juce::NativeMessageBox::showMessageBoxAsync (question.icon, question.title, question.message, nullptr, callback);
+            break;
+        case Buttons::okCancel:
+            juce::NativeMessageBox::showOkCancelBox (question.icon, question.title, question.message, nullptr, callback);
+            break;
+        case Buttons::yesNo:
+            juce::NativeMessageBox::showYesNoBox (question.icon, question.title, question.message, nullptr, callback);
+            break;
+    }
 }
 } // namespace quendal

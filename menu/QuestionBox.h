@@ -6,8 +6,8 @@
 
 namespace quendal
 {
-/** The menu bar's questions to the user: native, non-blocking message boxes whose answer
-    arrives later on the message thread. Tests replace the presenter, so that no box opens,
+/** The menu bar's questions and notices to the user: native, non-blocking message boxes
+    whose answer arrives later on the message thread. Tests replace the presenter, so that no box opens,
     and answer in its place.
 */
 class QuestionBox
@@ -15,6 +15,7 @@ class QuestionBox
 public:
     enum class Buttons
     {
+        ok,
         okCancel,
         yesNo
     };

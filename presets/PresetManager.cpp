@@ -67,6 +67,46 @@ juce::String withPresetExtension (const juce::String& fileName)
     return fileName.endsWithIgnoreCase (presetExtension) ? fileName : fileName + presetExtension;
 }
 
+juce::File presetFileIn (const juce::File& folder, const juce::String& name)
+{
+    return childOf (folder, withPresetExtension (fileNameOf (name)));
+}
+
+/** A hidden file beside the target for its new content. Its name is short and its own:
+    one made from the preset's name would pass the file system's limit on the length of a
+    name while the preset's name still fits.
+*/
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    return target.getParentDirectory().getNonexistentChildFile (".save-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                                                ".tmp", false);
+}
+
+bool writeWhole (const juce::File& file, const juce::MemoryBlock& block)
+{
+    // Unbuffered, so that the write itself reports a disk that takes only part of it.
+    juce::FileOutputStream stream (file, 0);
+
+    if (! stream.openedOk())
+        return false;
+
+    const auto written = stream.write (block.getData(), block.getSize());
+    stream.flush();
+    return written && stream.getStatus().wasOk();
+}
+
+/** The target takes the block's bytes as a whole or keeps what it had: it is replaced
+    only once the new content is written and flushed without error.
+*/
+bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& block)
+{
+    if (block.isEmpty() || target.getParentDirectory().createDirectory().failed())
+        return false;
+
+    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
+    return writeWhole (temporary.getFile(), block) && temporary.overwriteTargetFileWithTemporary();
+}
+
 juce::String realPathOf (const juce::File& folder)
 {
     std::error_code error;
@@ -167,7 +207,7 @@ juce::File PresetManager::getPresetPath (const juce::ValueTree& node)
     for (const auto& folderName : folderNames)
         folder = childOf (folder, folderName);
 
-    return childOf (folder, withPresetExtension (fileNameOf (node[nameProperty].toString())));
+    return presetFileIn (folder, node[nameProperty].toString());
 }
 
 juce::ValueTree PresetManager::findDefaultPreset() const
@@ -320,15 +360,20 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
 }
 
 //==============================================================================
-void PresetManager::selectPreset (juce::ValueTree node)
+bool PresetManager::selectPreset (juce::ValueTree node)
 {
-    currentPreset = node;
     pendingPreset = {};
 
-    const auto file = getPresetPath (currentPreset);
+    // The file of a folder node is the preset named like the folder beside it, which
+    // the folder does not stand for. A preset whose file is refused is not shown as
+    // loaded: the previous one stays current.
+    if (node.hasType (presetType))
+        if (const auto file = getPresetPath (node); file.getFullPathName().isNotEmpty() && file.existsAsFile())
+            if (! loadPresetFile (file.getFullPathName()))
+                return false;
 
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-        loadPresetFile (file.getFullPathName());
+    currentPreset = node;
+    return true;
 }
 
 void PresetManager::selectDefaultPreset()
@@ -402,79 +447,92 @@ void PresetManager::setPresetName (const juce::String& name)
     pendingPreset = makePresetNode (name, stagedFile.getFullPathName());
 }
 
-void PresetManager::saveCurrentPreset()
+juce::File PresetManager::getSaveTarget()
 {
-    if (pendingPreset.isValid() && pendingPreset[pathProperty].toString() != currentPreset[pathProperty].toString())
-    {
-        const auto userFolderNode = getCategoryTree (userCategory);
-        const auto inUser = userFolderNode.isValid() && currentPreset.isAChildOf (userFolderNode);
-        auto parent = inUser ? currentPreset.getParent() : userFolderNode;
+    if (! isCommitPending())
+        return getPresetPath (currentPreset);
 
-        if (inUser)
-        {
-            if (const auto samePath = parent.getChildWithProperty (pathProperty, pendingPreset[pathProperty]); samePath.isValid())
-                parent.removeChild (samePath, nullptr);
-            else if (currentPreset[nameProperty].toString() == placeholderName)
-                parent.removeChild (currentPreset, nullptr);
-        }
+    // Where the commit will file the staged node: beside a user preset, otherwise
+    // directly in the user-preset folder.
+    const auto folder = isInUserCategory (currentPreset) ? getPresetPath (currentPreset).getParentDirectory()
+                                                         : getCategoryFolder (userFolderKind);
 
-        if (parent.isValid())
-        {
-            parent.appendChild (pendingPreset, nullptr);
-            sortByPresetName (parent);
-        }
+    return presetFileIn (folder, pendingPreset[nameProperty].toString());
+}
 
-        currentPreset = pendingPreset;
-        pendingPreset = {};
-    }
-
-    const auto target = getPresetPath (currentPreset);
-
-    if (! target.existsAsFile())
-        target.create();
+bool PresetManager::saveCurrentPreset()
+{
+    const auto target = getSaveTarget();
 
     auto& block = abSlot == 0 ? slotA : slotB;
     block.reset();
     owner->getStateInformation (block);
 
-    if (block.isEmpty())
-    {
-        target.deleteFile();
-        return;
-    }
+    if (! replaceFileWith (target, block))
+        return false;
 
-    // The state reaches the preset's name only as a whole: an interrupted write leaves
-    // the previous file in place, never a part of the new one.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    temporary.getFile().appendData (block.getData(), block.getSize());
-    temporary.overwriteTargetFileWithTemporary();
+    if (isCommitPending())
+        commitPendingPreset();
+
+    return true;
 }
 
-void PresetManager::loadPresetFile (const juce::String& path)
+bool PresetManager::isInUserCategory (const juce::ValueTree& node) const
+{
+    const auto userFolderNode = getCategoryTree (userCategory);
+    return userFolderNode.isValid() && node.isAChildOf (userFolderNode);
+}
+
+bool PresetManager::isCommitPending() const
+{
+    return pendingPreset.isValid() && pendingPreset[pathProperty].toString() != currentPreset[pathProperty].toString();
+}
+
+void PresetManager::commitPendingPreset()
+{
+    const auto inUser = isInUserCategory (currentPreset);
+    auto parent = inUser ? currentPreset.getParent() : getCategoryTree (userCategory);
+
+    if (inUser)
+    {
+        if (const auto samePath = parent.getChildWithProperty (pathProperty, pendingPreset[pathProperty]); samePath.isValid())
+            parent.removeChild (samePath, nullptr);
+        else if (currentPreset[nameProperty].toString() == placeholderName)
+            parent.removeChild (currentPreset, nullptr);
+    }
+
+    if (parent.isValid())
+    {
+        parent.appendChild (pendingPreset, nullptr);
+        sortByPresetName (parent);
+    }
+
+    currentPreset = pendingPreset;
+    pendingPreset = {};
+}
+
+bool PresetManager::loadPresetFile (const juce::String& path)
 {
     if (path.isEmpty())
-        return;
+        return false;
 
     juce::MemoryBlock block;
 
     if (! OutsideXmlReader::canBeStored (path) || ! OutsideXmlReader::readPresetFile (juce::File (path), block))
-        return;
+        return false;
 
     auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);
+    return processor != nullptr && processor->restoreStateFromPreset (block.getData(), (int) block.getSize(), path);
+}
 
-    if (processor == nullptr)
-        return;
-
-    processor->setStateInformation (block.getData(), (int) block.getSize());
-    processor->getValueTreeState()->state.setProperty (pathProperty, path, nullptr);
-    publishRestoredPath (path);
+bool PresetManager::canDeleteCurrentPreset() const
+{
+    return currentPreset.hasType (presetType) && isInUserCategory (currentPreset);
 }
 
 void PresetManager::deleteCurrentPreset()
 {
-    const auto userFolderNode = getCategoryTree (userCategory);
-
-    if (! (userFolderNode.isValid() && currentPreset.isAChildOf (userFolderNode)))
+    if (! canDeleteCurrentPreset())
         return;
 
     if (const auto target = getPresetPath (currentPreset); target.existsAsFile())

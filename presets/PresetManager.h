@@ -36,15 +36,29 @@ public:
     juce::ValueTree scanAllCategories();
     juce::ValueTree scanFolder (juce::File folder);
 
-    void selectPreset (juce::ValueTree node);
+    /** Returns false, leaving the current preset as it was, when the node's file is
+        refused.
+    */
+    bool selectPreset (juce::ValueTree node);
     void selectDefaultPreset();
     juce::ValueTree findPresetByPath (juce::ValueTree tree, const juce::String& path) const;
     int getCurrentCategory() const;
     void copyStateToBothSlots();
 
     void setPresetName (const juce::String& name);
-    void saveCurrentPreset();
-    void loadPresetFile (const juce::String& path);
+
+    /** The file that saveCurrentPreset would write now. */
+    juce::File getSaveTarget();
+
+    /** Returns false, leaving the preset's file, the index and the current preset as they
+        were, when the state could not be written whole.
+    */
+    bool saveCurrentPreset();
+    /** Returns true when the file's state replaced the processor's. */
+    bool loadPresetFile (const juce::String& path);
+
+    /** Only a user preset can be deleted; a folder node never. */
+    bool canDeleteCurrentPreset() const;
     void deleteCurrentPreset();
 
     /** The "path" of the state that the last replacement put in place. A host may
@@ -74,6 +88,10 @@ public:
 private:
     juce::CriticalSection restoredPathLock;
     juce::String restoredPath;
+
+    bool isInUserCategory (const juce::ValueTree& node) const;
+    bool isCommitPending() const;
+    void commitPendingPreset();
 
     struct FolderScan;
     juce::ValueTree scanFolderTree (const juce::File& folder, int depth, FolderScan& scan);

@@ -20,6 +20,13 @@ public:
     ~MenuAudioProcessor() override;
 
     virtual juce::AudioProcessorValueTreeState* getValueTreeState() = 0;
+
+    /** Replaces the state with the blob of the preset file at presetPath, which the
+        replaced state then names in its "path". Returns false, changing nothing, when
+        the blob is refused.
+    */
+    virtual bool restoreStateFromPreset (const void* data, int sizeInBytes, const juce::String& presetPath) = 0;
+
     virtual juce::File getDataFolder();
     virtual juce::File getUserPresetFolder();
 

@@ -76,6 +76,10 @@ constexpr int maximumUnknownParameters = 256;
 const juce::String gainInputId { "gain_Input" };
 const juce::String gainOutputId { "gain_Output" };
 const juce::String powerId { "power" };
+
+// The state's type, named once: the host may swap the state tree on its own thread, so
+// it is never read back from there.
+const juce::Identifier stateType { "parametros" };
 const juce::Identifier pathProperty { "path" };
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
@@ -87,7 +91,7 @@ PluginAudioProcessor::PluginAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       quendal::MenuAudioProcessor ("Brisalto", "vorq", &valueTreeState),
-      valueTreeState (*this, nullptr, "parametros", createParameterLayout())
+      valueTreeState (*this, nullptr, stateType, createParameterLayout())
 {
     createPresetManager();
     presetManager->copyStateToBothSlots();
@@ -211,18 +215,39 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes, {});
+}
+
+bool PluginAudioProcessor::restoreStateFromPreset (const void* data, int sizeInBytes, const juce::String& presetPath)
+{
+    return restoreState (data, sizeInBytes, presetPath);
+}
+
+bool PluginAudioProcessor::restoreState (const void* data, int sizeInBytes, const juce::String& presetPath)
+{
     restoringState.exchange (true);
     pendingRestores->fetch_add (1);
     restoreGeneration.fetch_add (1);
+    auto replaced = false;
 
     if (const auto stored = OutsideXmlReader::readStateBlob (data, sizeInBytes);
-        stored.has_value() && stored->type.equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        stored.has_value() && stored->type.equalsIgnoreCase (stateType.toString()))
     {
         auto restored = stateOwnedByThePlugin (*stored);
+
+        if (presetPath.isNotEmpty())
+            restored.setProperty (pathProperty, presetPath, nullptr);
+
         keepParametersMissingFrom (restored);
+
+        // The host may replace the state on its own thread while a preset loads on the
+        // message thread: each replacement and the path that the menu bar is told of
+        // happen together, so the last one in place is the one that the bar shows.
+        const juce::ScopedLock lock (stateReplacementLock);
         valueTreeState.replaceState (restored);
         presetManager->publishRestoredPath (restored[pathProperty].toString());
         presetManager->stateRestored.exchange (true);
+        replaced = true;
     }
 
     restoringState.exchange (false);
@@ -233,6 +258,8 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (juce::MessageManager::existsAndIsCurrentThread()
         || ! juce::MessageManager::callAsync ([pending = pendingRestores] { pending->fetch_sub (1); }))
         pendingRestores->fetch_sub (1);
+
+    return replaced;
 }
 
 bool PluginAudioProcessor::isRestorePending() const
@@ -253,7 +280,7 @@ juce::ValueTree PluginAudioProcessor::stateOwnedByThePlugin (const OutsideXmlRea
     // missing). The PARAM of a parameter this version does not know stays, so that a
     // session saved by a later version keeps it through a load and a save here.
     // Accepted values keep their text, so a restored blob saves unchanged.
-    juce::ValueTree restored (valueTreeState.state.getType());
+    juce::ValueTree restored (stateType);
 
     if (stored.path.has_value())
         restored.setProperty (pathProperty, *stored.path, nullptr);

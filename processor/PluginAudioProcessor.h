@@ -40,6 +40,7 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool restoreStateFromPreset (const void* data, int sizeInBytes, const juce::String& presetPath) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState* getValueTreeState() override;
@@ -69,8 +70,11 @@ public:
 private:
     float decibelsOfParameter (const juce::String& parameterID) const;
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
+    bool restoreState (const void* data, int sizeInBytes, const juce::String& presetPath);
     juce::ValueTree stateOwnedByThePlugin (const OutsideXmlReader::StoredState& stored) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
+
+    juce::CriticalSection stateReplacementLock;
 
     // Shared with the message that lowers it after a replacement off the message
     // thread, which may run after this processor is gone.

@@ -2,6 +2,9 @@
 #include "presets/LoopbackUpdateServer.h"
 #include "presets/StalledLoopbackListener.h"
 
+#include <functional>
+#include <utility>
+
 using namespace MenuTestSupport;
 using quendal::MenuComponent;
 
@@ -32,6 +35,32 @@ juce::MemoryBlock stateWithPath (PluginAudioProcessor& processor, const juce::St
     state.setProperty ("path", previous, nullptr);
     return blob;
 }
+
+/** The text of a label that runs an action the first time the label is written: it
+    stands for a host that restores the state on its own thread at that moment.
+*/
+class TextThatActsOnItsFirstWrite : public juce::Value::ValueSource
+{
+public:
+    TextThatActsOnItsFirstWrite (const juce::String& initialText, std::function<void()> actionToRun)
+        : text (initialText), action (std::move (actionToRun))
+    {
+    }
+
+    juce::var getValue() const override { return text; }
+
+    void setValue (const juce::var& newValue) override
+    {
+        text = newValue;
+
+        if (auto once = std::exchange (action, nullptr))
+            once();
+    }
+
+private:
+    juce::var text;
+    std::function<void()> action;
+};
 
 class MenuBar : public MenuTest
 {
@@ -192,6 +221,24 @@ TEST_F (MenuBar, ARestoredStateSelectsTheIndexedPresetThatItsPathNamesAtTheNextT
     }
 
     EXPECT_EQ (manager().currentPreset["path"].toString(), betaPath);
+}
+
+TEST_F (MenuBar, ARestoreThatLandsWhileTheTickReselectsIsShownAtTheNextTick)
+{
+    openWithTwoUserPresets();
+    const auto alphaState = stateWithPath (*processor, environment.userFolder().getChildFile ("Alpha.preset").getFullPathName());
+    const auto betaState = stateWithPath (*processor, environment.userFolder().getChildFile ("Beta.preset").getFullPathName());
+
+    auto& label = menu->presetLabel->label;
+    label.getTextValue().referTo (juce::Value (new TextThatActsOnItsFirstWrite (label.getText(), [&] { restoreState (alphaState); })));
+    restoreState (betaState);
+
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Beta");
+    EXPECT_TRUE (manager().stateRestored.load()) << "the restore made while Beta was being shown is still to be shown";
+
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Alpha") << "the label shows the state that was restored last";
 }
 
 TEST_F (MenuBar, WithoutAStateRestoreTheTickLeavesTheLabelAlone)

@@ -167,6 +167,67 @@ TEST_F (MenuCommands, SavingTakesOnlyTheChosenNameAndFilesThePresetBesideAUserPr
     EXPECT_EQ (shownName(), "Glow");
 }
 
+TEST_F (MenuCommands, ASaveReplacesAnExistingPresetOnlyWhenTheUserConfirmedThatVeryFile)
+{
+    writePreset (environment.userFolder().getChildFile ("Pads").getChildFile ("Lead.preset"), 44.0f);
+    openWithLibrary();
+    const auto padsLead = environment.userFolder().getChildFile ("Pads").getChildFile ("Lead.preset");
+    const auto userLead = environment.userFolder().getChildFile ("Lead.preset");
+    const auto gainIn = [] (const juce::File& file)
+    {
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
+        return inputGainIn (content);
+    };
+
+    select ("Soft.preset");
+    setRawParameter (*processor, gainId, 55.0f);
+
+    menu->savePresetChosen (userLead);
+    ASSERT_EQ (desktop.questions.size(), 1u) << "the chooser asked nothing about the file that would be replaced";
+    EXPECT_EQ (desktop.questions[0].buttons, quendal::QuestionBox::Buttons::yesNo);
+    EXPECT_TRUE (desktop.questions[0].message.contains (padsLead.getFullPathName())) << desktop.questions[0].message;
+    EXPECT_EQ (gainIn (padsLead), 44.0f) << "nothing is replaced before the answer";
+
+    desktop.questions[0].onResult (0);
+    EXPECT_EQ (gainIn (padsLead), 44.0f) << "No keeps the preset";
+    EXPECT_FALSE (userLead.exists());
+    EXPECT_EQ (shownName(), "Soft");
+
+    menu->savePresetChosen (userLead);
+    ASSERT_EQ (desktop.questions.size(), 2u);
+    desktop.questions[1].onResult (1);
+    EXPECT_EQ (gainIn (padsLead), 55.0f) << "Yes replaces the preset the question named";
+    EXPECT_EQ (shownName(), "Lead");
+
+    setRawParameter (*processor, gainId, 66.0f);
+    menu->savePresetChosen (padsLead);
+    EXPECT_EQ (desktop.questions.size(), 2u) << "the chooser has already asked about the file it returned";
+    EXPECT_EQ (gainIn (padsLead), 66.0f);
+
+    menu->savePresetChosen (userLead.getSiblingFile ("Fresh.preset"));
+    EXPECT_EQ (desktop.questions.size(), 2u) << "a new preset replaces nothing";
+    EXPECT_EQ (gainIn (environment.userFolder().getChildFile ("Pads").getChildFile ("Fresh.preset")), 66.0f)
+        << "a new preset goes beside the current one";
+}
+
+TEST_F (MenuCommands, ASaveThatCannotBeWrittenIsReportedAndNotShownAsDone)
+{
+    openWithLibrary();
+    select ("Alpha.preset");
+    const auto tooLong = juce::String::repeatedString ("x", 300);
+
+    menu->savePresetChosen (environment.userFolder().getChildFile (tooLong + ".preset"));
+
+    ASSERT_EQ (desktop.questions.size(), 1u) << "the user is told";
+    EXPECT_EQ (desktop.questions[0].title, "Save preset");
+    EXPECT_EQ (desktop.questions[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (shownName(), "Alpha");
+    EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset"));
+    EXPECT_FALSE (findByName (tooLong).isValid());
+    desktop.questions[0].onResult (1);
+}
+
 TEST_F (MenuCommands, TheSavedNameIsTheChosenFilesBaseName)
 {
     struct Case
@@ -223,6 +284,37 @@ TEST_F (MenuCommands, LoadingAFileAppliesItsStateAndTheLabelFollowsWhenTheIndexH
     EXPECT_EQ (shownName(), "Beta");
 }
 
+TEST_F (MenuCommands, ARefusedPresetFileChangesNeitherTheLabelNorTheStatesPathAndIsSteppedOver)
+{
+    const auto bad = environment.userFolder().getChildFile ("Bad.preset");
+    bad.getParentDirectory().createDirectory();
+    bad.replaceWithText ("not a state");
+    openWithLibrary();
+    const auto alpha = environment.userFolder().getChildFile ("Alpha.preset").getFullPathName();
+
+    select ("Alpha.preset");
+    menu->timerCallback();
+
+    select ("Bad.preset");
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Alpha") << "chosen from the list";
+    EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset"));
+    EXPECT_EQ (inputGain(), 11.0f);
+
+    menu->loadPresetChosen (bad);
+    menu->timerCallback();
+    EXPECT_EQ (shownName(), "Alpha") << "loaded through the chooser";
+    EXPECT_EQ (processor->valueTreeState.state["path"].toString(), alpha);
+
+    click (MenuComponent::nextButton);
+    EXPECT_EQ (shownName(), "Beta") << "the step goes on to the next preset that loads";
+    EXPECT_EQ (inputGain(), 22.0f);
+
+    click (MenuComponent::previousButton);
+    EXPECT_EQ (shownName(), "Alpha");
+    EXPECT_EQ (inputGain(), 11.0f);
+}
+
 TEST_F (MenuCommands, DeleteAsksOnlyForUserPresetsAndDeletesOnYes)
 {
     openWithLibrary();
@@ -252,6 +344,27 @@ TEST_F (MenuCommands, DeleteAsksOnlyForUserPresetsAndDeletesOnYes)
     EXPECT_EQ (shownName(), "Brisalto") << "the default preset is selected and shown";
     EXPECT_EQ (shownNumber(), "00.");
     EXPECT_EQ (inputGain(), 5.0f);
+}
+
+TEST_F (MenuCommands, AFolderReachedByAStepNeitherLoadsNorOffersToDeleteThePresetNamedLikeIt)
+{
+    writePreset (environment.userFolder().getChildFile ("Pads.preset"), 44.0f);
+    openWithLibrary();
+
+    select ("Beta.preset");
+    menu->timerCallback();
+    click (MenuComponent::nextButton);
+    menu->timerCallback();
+
+    EXPECT_EQ (manager().currentPreset.getType().toString(), "presets") << "the folder stays current";
+    EXPECT_EQ (shownName(), "Pads");
+    EXPECT_EQ (inputGain(), 22.0f) << "a folder loads nothing";
+
+    click (MenuComponent::deleteButton);
+
+    EXPECT_TRUE (desktop.questions.empty()) << "a folder is not offered for deletion";
+    EXPECT_TRUE (environment.userFolder().getChildFile ("Pads.preset").existsAsFile());
+    EXPECT_TRUE (environment.userFolder().getChildFile ("Pads").getChildFile ("Soft.preset").existsAsFile());
 }
 
 TEST_F (MenuCommands, AfterADeleteTheLabelShowsThePresetThatIsThenCurrent)

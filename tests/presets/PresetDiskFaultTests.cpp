@@ -1,6 +1,9 @@
 #include "presets/PresetLibraryTest.h"
 
+#include <csignal>
+
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,6 +37,43 @@ private:
     __user_cap_data_struct saved[2] {};
     bool dropped = false;
 };
+
+/** While it lives, no file of this process can grow past the given size, as if the disk
+    were full: a write beyond it fails instead of ending the process.
+*/
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (size_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+
+        const rlimit limited { (rlim_t) bytes, saved.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+/** A name of the given number of characters that take three bytes each in UTF-8. */
+juce::String wideName (int characters)
+{
+    return juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe9\x9f\xb3")), characters);
+}
+
+juce::Array<juce::File> filesIn (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+}
 
 bool canList (const juce::File& folder)
 {
@@ -198,4 +238,95 @@ TEST_F (PresetDiskFaults, AReadOnlyDataFolderLeavesTheLibraryWorkingInMemory)
 
     for (const auto& folder : readOnlyFolders)
         chmod (folder.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (PresetDiskFaults, ANameThatFitsTheDiskIsSavedWholeAndOneThatDoesNotLeavesNoEmptyPreset)
+{
+    struct Case
+    {
+        const char* description;
+        int characters;
+        bool fitsTheDisk;
+    };
+
+    // 79 characters are 237 bytes: with the extension the file name still fits the
+    // 255 bytes of a file name, a temporary name made from it would not.
+    constexpr Case cases[] = {
+        { "a name of 237 bytes", 79, true },
+        { "a name of 249 bytes, too long with its extension", 83, false },
+    };
+
+    writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto lead = manager.currentPreset;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        manager.selectPreset (lead);
+        processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (0.0f);
+
+        juce::MemoryBlock live;
+        processor->getStateInformation (live);
+        const auto name = wideName (c.characters);
+        const auto file = userFolder().getChildFile (name + ".preset");
+
+        manager.setPresetName (name);
+        const auto saved = manager.saveCurrentPreset();
+
+        EXPECT_EQ (saved, c.fitsTheDisk) << "the save reports whether the preset was written";
+
+        if (c.fitsTheDisk)
+        {
+            juce::MemoryBlock onDisk;
+            EXPECT_TRUE (file.loadFileAsData (onDisk));
+            EXPECT_EQ (onDisk, live) << "the preset holds the whole state";
+            EXPECT_EQ (manager.currentPreset["name"].toString(), name);
+        }
+        else
+        {
+            EXPECT_EQ (manager.currentPreset, lead) << "a preset that was not written is not shown as saved";
+            EXPECT_EQ (childNames (manager.getCategoryTree (2)).size(), 2);
+        }
+
+        for (const auto& entry : filesIn (userFolder()))
+            EXPECT_GT (entry.getSize(), 0) << entry.getFileName() << ": no empty preset is left";
+    }
+
+    EXPECT_EQ (filesIn (userFolder()).size(), 2) << "the long preset and Lead, and no temporary file";
+}
+
+TEST_F (PresetDiskFaults, ASaveOnAFullDiskKeepsThePreviousPresetAndAddsNoEmptyOne)
+{
+    const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto leadNode = manager.currentPreset;
+    processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (0.0f);
+
+    juce::MemoryBlock live;
+    processor->getStateInformation (live);
+    ASSERT_LT (presetBlob (61).getSize(), live.getSize() / 2);
+
+    {
+        const FileSizeLimit diskFull (live.getSize() / 2);
+
+        manager.setPresetName ("Lead");
+        EXPECT_FALSE (manager.saveCurrentPreset()) << "saving over Lead";
+
+        manager.setPresetName ("Fresh");
+        EXPECT_FALSE (manager.saveCurrentPreset()) << "saving as a new preset";
+    }
+
+    juce::MemoryBlock onDisk;
+    lead.loadFileAsData (onDisk);
+    EXPECT_EQ (onDisk, presetBlob (61)) << "Lead keeps its previous content";
+    EXPECT_EQ (filesIn (userFolder()), juce::Array<juce::File> ({ lead })) << "no empty or temporary file is left";
+    EXPECT_EQ (manager.currentPreset, leadNode);
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
+
+    manager.setPresetName ("Fresh");
+    EXPECT_TRUE (manager.saveCurrentPreset()) << "with room again the save goes through";
+    EXPECT_TRUE (userFolder().getChildFile ("Fresh.preset").existsAsFile());
 }

@@ -181,7 +181,7 @@ TEST_F (PresetFiles, ANameThatWouldLeaveTheFolderIsWrittenInsideItAsOneFileName)
     EXPECT_EQ (filesIn (userFolder()), juce::Array<juce::File> ({ userFolder().getChildFile ("Keep.preset") }));
 }
 
-TEST_F (PresetFiles, LoadingAFileThatIsNotAStateLeavesTheParametersButNamesTheFile)
+TEST_F (PresetFiles, LoadingAFileThatIsNotAStateLeavesTheStateAndTheFileItNames)
 {
     const auto valid = presetBlob (61);
     const juce::String foreignText ("<other/>");
@@ -197,6 +197,8 @@ TEST_F (PresetFiles, LoadingAFileThatIsNotAStateLeavesTheParametersButNamesTheFi
 
     const auto processor = makeProcessor();
     auto& manager = *processor->presetManager;
+    const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    ASSERT_TRUE (manager.loadPresetFile (lead.getFullPathName()));
 
     for (const auto& bad : badFiles)
     {
@@ -206,11 +208,16 @@ TEST_F (PresetFiles, LoadingAFileThatIsNotAStateLeavesTheParametersButNamesTheFi
         file.appendData (bad.content.getData(), bad.content.getSize());
         manager.stateRestored = false;
 
-        manager.loadPresetFile (file.getFullPathName());
+        EXPECT_FALSE (manager.loadPresetFile (file.getFullPathName())) << bad.description;
 
-        EXPECT_EQ (inputGainOf (*processor), defaultInputGain) << bad.description;
+        EXPECT_EQ (inputGainOf (*processor), 61.0f) << bad.description;
         EXPECT_FALSE (manager.stateRestored.load()) << bad.description;
-        EXPECT_EQ (statePathOf (*processor), file.getFullPathName()) << bad.description;
+        EXPECT_EQ (statePathOf (*processor), lead.getFullPathName()) << bad.description << ": the state still names the file its values came from";
+
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())->getStringAttribute ("path"), lead.getFullPathName())
+            << bad.description << ": a host session saved next reopens named after Lead";
     }
 }
 
@@ -261,4 +268,22 @@ TEST_F (PresetFiles, DeletingAnythingButAUserPresetDoesNothing)
     manager.currentPreset = {};
     manager.deleteCurrentPreset();
     EXPECT_EQ (manager.getCategoryTree (2).getNumChildren(), 1);
+}
+
+TEST_F (PresetFiles, DeletingWithAFolderCurrentRemovesNeitherTheFolderNorThePresetNamedLikeIt)
+{
+    const auto soft = writePreset (userFolder().getChildFile ("Pads/Soft.preset"), 61);
+    const auto padsPreset = writePreset (userFolder().getChildFile ("Pads.preset"), 62);
+    const auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto pads = manager.getCategoryTree (2).getChildWithProperty ("name", "Pads");
+    ASSERT_TRUE (pads.isValid());
+
+    manager.selectPreset (pads);
+    manager.deleteCurrentPreset();
+
+    EXPECT_TRUE (padsPreset.existsAsFile());
+    EXPECT_TRUE (soft.existsAsFile());
+    EXPECT_EQ (manager.currentPreset, pads);
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Pads", "Pads.preset" }));
 }

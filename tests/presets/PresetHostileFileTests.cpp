@@ -137,8 +137,8 @@ TEST_F (PresetHostileFiles, AHostileDefaultPresetLeavesTheDefaultsAndTheLibraryW
         auto& manager = *processor->presetManager;
 
         EXPECT_EQ (inputGainOf (*processor), hostile.isWellFormed ? hostileInputGain : defaultInputGain);
-        EXPECT_TRUE (manager.currentPreset.isValid());
-        EXPECT_EQ (manager.currentPreset, manager.findDefaultPreset());
+        EXPECT_EQ (manager.currentPreset, hostile.isWellFormed ? manager.findDefaultPreset() : juce::ValueTree())
+            << "the default preset is current only when it was loaded";
         EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Lead.preset" }));
     }
 }
@@ -242,7 +242,7 @@ TEST_F (PresetHostileFiles, ADefaultPresetThatIsNotARegularFileDoesNotHoldUpCons
                        [&] { processor = makeProcessor(); });
 
         EXPECT_EQ (inputGainOf (*processor), defaultInputGain);
-        EXPECT_EQ (processor->presetManager->currentPreset, processor->presetManager->findDefaultPreset());
+        EXPECT_FALSE (processor->presetManager->currentPreset.isValid()) << "it is not shown as loaded";
         EXPECT_EQ (childNames (processor->presetManager->getCategoryTree (0)), juce::StringArray ({ "Brisalto.preset", "Zed.preset" }));
     }
 }
