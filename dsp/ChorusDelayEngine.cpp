@@ -107,6 +107,12 @@ void silenceNonFinite (float* samples, int numSamples)
         samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
 }
 
+void silenceNonFinite (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), numSamples);
+}
+
 /** Silences the NaNs and infinities among count samples of a ring of length samples,
     from start on and wrapping round once.
 */
@@ -277,8 +283,7 @@ void ChorusDelayEngine::process (juce::AudioBuffer<float>& buffer)
         return;
 
     // A NaN or infinity fed to the lines would circulate in their feedback for ever.
-    for (int channel = 0; channel < numChannels; ++channel)
-        silenceNonFinite (buffer.getWritePointer (channel), maximumBlockSize);
+    silenceNonFinite (buffer, maximumBlockSize);
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
@@ -290,8 +295,7 @@ void ChorusDelayEngine::process (juce::AudioBuffer<float>& buffer)
 
     // Finite input near the largest float can overflow on its way through; what overflowed
     // is heard as silence.
-    for (int channel = 0; channel < numChannels; ++channel)
-        silenceNonFinite (buffer.getWritePointer (channel), maximumBlockSize);
+    silenceNonFinite (buffer, maximumBlockSize);
 }
 
 void ChorusDelayEngine::processInParallel (juce::AudioBuffer<float>& buffer, float* left, float* right)
