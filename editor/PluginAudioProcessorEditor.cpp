@@ -1,5 +1,7 @@
 #include "editor/PluginAudioProcessorEditor.h"
 
+#include "editor/MessageThreadHandover.h"
+
 #include "VorqResources.h"
 
 namespace
@@ -102,6 +104,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& pr
     backgroundImage = juce::ImageCache::getFromMemory (VorqResources::editor_background_jpg,
                                                        VorqResources::editor_background_jpgSize);
     backgroundComponent.setImage (backgroundImage, juce::RectanglePlacement::stretchToFit);
+
+    // Made after the image cache, so that the handover comes before the cache's deletion.
+    MessageThreadHandover::getInstance();
 
     createChildren();
     installHandlers();
