@@ -1,9 +1,9 @@
 #include "presets/UpdateChecker.h"
 
+#include "presets/ModulePin.h"
 #include "presets/UpdateEndpoint.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace quendal
 {
@@ -11,29 +11,45 @@ namespace
 {
 constexpr const char* updateRequestHeader = "Content-Type: application/json; charset=utf-8";
 constexpr const char* checkerThreadName = "Update check";
-constexpr int waitForeverMilliseconds = -1;
 constexpr int noCheck = 0;
 } // namespace
 
 JUCE_IMPLEMENT_SINGLETON (UpdateChecker)
 
-UpdateChecker::UpdateChecker()
-    : juce::Thread (checkerThreadName)
-{
-}
+UpdateChecker::UpdateChecker() = default;
 
 UpdateChecker::~UpdateChecker()
 {
+    stopOrAbandonTheThread();
+    clearSingletonInstance();
+}
+
+void UpdateChecker::stopOrAbandonTheThread()
+{
+    bool checkStillAsking = false;
+
     {
-        const juce::ScopedLock sl (lock);
-        waitingRequests.clear();
-        checkInFlight = noCheck;
+        const std::lock_guard<std::mutex> sl (queue->lock);
+        queue->waitingRequests.clear();
+        queue->answerInFlight = nullptr;
+        queue->checkInFlight = noCheck;
+        queue->ending = true;
+        checkStillAsking = queue->askingTheNetwork;
     }
 
-    // The module's code must not outlive the module: a check still inside the network
-    // layer is waited for here, and only here, until its time-out ends it.
-    stopThread (waitForeverMilliseconds);
-    clearSingletonInstance();
+    queue->changed.notify_all();
+
+    if (! thread.joinable())
+        return;
+
+    // This runs on the host's thread when it releases the last instance, so it must not
+    // wait for the network. A check still asking is left to end on its own; it answers
+    // nothing, and the module stays loaded so that its thread runs code that is there.
+    // Where the module cannot be pinned, waiting is the one safe way left.
+    if (checkStillAsking && ModulePin::keepThisModuleLoaded())
+        thread.detach();
+    else
+        thread.join();
 }
 
 int UpdateChecker::startCheck (const juce::String& lowerCaseProductCode, std::function<void (bool)> onAnswer)
@@ -46,60 +62,67 @@ int UpdateChecker::startCheck (const juce::String& lowerCaseProductCode, std::fu
     // on the checker's thread, it would race with whoever sets it.
     const auto address = UpdateEndpoint::getAddress().withPOSTData (juce::JSON::toString (juce::var (body)));
 
-    const juce::ScopedLock sl (lock);
-    const auto number = ++latestCheck;
-    waitingRequests.push_back ({ number, address, UpdateEndpoint::timeoutMilliseconds.load(), std::move (onAnswer) });
+    int number = noCheck;
 
-    startThread();
-    notify();
+    {
+        const std::lock_guard<std::mutex> sl (queue->lock);
+        number = ++latestCheck;
+        queue->waitingRequests.push_back ({ number, address, UpdateEndpoint::timeoutMilliseconds.load(), std::move (onAnswer) });
+
+        if (! thread.joinable())
+            thread = std::thread (run, queue);
+    }
+
+    queue->changed.notify_one();
     return number;
 }
 
 void UpdateChecker::cancel (int check)
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> sl (queue->lock);
+    auto& waiting = queue->waitingRequests;
 
-    waitingRequests.erase (std::remove_if (waitingRequests.begin(), waitingRequests.end(),
-                                           [check] (const Request& request) { return request.number == check; }),
-                           waitingRequests.end());
+    waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
+                                   [check] (const Request& request) { return request.number == check; }),
+                   waiting.end());
 
-    if (checkInFlight == check)
-        checkInFlight = noCheck;
+    if (queue->checkInFlight == check)
+    {
+        queue->checkInFlight = noCheck;
+        queue->answerInFlight = nullptr;
+    }
 }
 
-void UpdateChecker::run()
+void UpdateChecker::run (std::shared_ptr<Queue> queue)
 {
-    while (! threadShouldExit())
+    juce::Thread::setCurrentThreadName (checkerThreadName);
+    std::unique_lock<std::mutex> sl (queue->lock);
+
+    for (;;)
     {
-        std::optional<Request> request;
+        queue->changed.wait (sl, [&queue] { return queue->ending || ! queue->waitingRequests.empty(); });
 
-        {
-            const juce::ScopedLock sl (lock);
+        if (queue->ending)
+            return;
 
-            if (! waitingRequests.empty())
-            {
-                request = std::move (waitingRequests.front());
-                waitingRequests.pop_front();
-                checkInFlight = request->number;
-            }
-        }
+        auto request = std::move (queue->waitingRequests.front());
+        queue->waitingRequests.pop_front();
+        queue->checkInFlight = request.number;
+        queue->answerInFlight = std::move (request.onAnswer);
+        queue->askingTheNetwork = true;
 
-        if (! request.has_value())
-        {
-            wait (waitForeverMilliseconds);
-            continue;
-        }
-
-        const auto newerVersionExists = ask (*request);
+        sl.unlock();
+        const auto newerVersionExists = ask (request);
+        sl.lock();
 
         // Answering under the lock means that once cancel has returned, the cancelled
         // check answers no more.
-        const juce::ScopedLock sl (lock);
+        if (queue->checkInFlight == request.number && queue->answerInFlight != nullptr)
+            queue->answerInFlight (newerVersionExists);
 
-        if (checkInFlight == request->number)
-            request->onAnswer (newerVersionExists);
-
-        checkInFlight = noCheck;
+        queue->askingTheNetwork = false;
+        queue->checkInFlight = noCheck;
+        queue->answerInFlight = nullptr;
     }
 }
 

@@ -2,19 +2,23 @@
 
 #include <juce_events/juce_events.h>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace quendal
 {
 /** Asks the maker's update endpoint whether a newer version of the plug-in exists, on a
     thread of its own that all instances share. Nothing but that thread calls into the
     network layer: abandoning a check only forgets its answer, and a check in flight ends
-    on its own, within the time-out. The one thing that waits for it is the end of the
-    checker itself, which goes when JUCE shuts down, after the last instance.
+    on its own, within the time-out. The checker itself goes when JUCE shuts down, after
+    the last instance; a check then still inside the network layer is left to end on its
+    own, on a thread that keeps everything it uses and the module's code alive.
 */
-class UpdateChecker : private juce::Thread,
-                      private juce::DeletedAtShutdown
+class UpdateChecker : private juce::DeletedAtShutdown
 {
 public:
     ~UpdateChecker() override;
@@ -40,15 +44,29 @@ private:
         std::function<void (bool)> onAnswer;
     };
 
+    /** What the checker and its thread share; the thread holds it for as long as it runs,
+        so an abandoned check never reaches into a deleted checker.
+    */
+    struct Queue
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<Request> waitingRequests;
+        int checkInFlight = 0;
+        std::function<void (bool)> answerInFlight;
+        bool askingTheNetwork = false;
+        bool ending = false;
+    };
+
     UpdateChecker();
 
-    void run() override;
+    void stopOrAbandonTheThread();
+    static void run (std::shared_ptr<Queue> queue);
     static bool ask (const Request& request);
 
-    juce::CriticalSection lock;
     int latestCheck = 0;
-    int checkInFlight = 0;
-    std::deque<Request> waitingRequests;
+    std::shared_ptr<Queue> queue = std::make_shared<Queue>();
+    std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateChecker)
 };

@@ -59,6 +59,14 @@ public:
         return answered;
     }
 
+    /** True while the server holds the request without a word: it has not answered, has
+        not seen the client hang up and has not reached its lifetime.
+    */
+    bool holdsTheRequest() const
+    {
+        return holding;
+    }
+
     /** Waits until the server has let go of the connection; true when the client hung up
         while the server held it.
     */
@@ -90,9 +98,13 @@ private:
             return;
 
         readRequest (*connection);
+        holding = reply == Reply::hold;
         requestArrived.signal();
 
-        if (reply == Reply::hold && ! holdUntilReleased (*connection))
+        const auto held = holding && holdUntilReleased (*connection);
+        holding = false;
+
+        if (reply == Reply::hold && ! held)
             return;
 
         const auto head = "HTTP/1.1 " + statusLine + "\r\nContent-Length: " + juce::String ((int) body.getSize())
@@ -186,6 +198,7 @@ private:
     juce::WaitableEvent requestArrived { true };
     juce::WaitableEvent released;
     std::atomic<bool> stopping { false };
+    std::atomic<bool> holding { false };
     bool answered = false;
     bool hungUp = false;
     std::thread thread;
