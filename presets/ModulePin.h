@@ -10,7 +10,8 @@ class ModulePin
 {
 public:
     /** Pins the module for the rest of the process. True when it stays loaded; false
-        when the system refused, and the module may go when the host unloads it.
+        when it could not be pinned, and callers must not leave code of it running. On
+        Linux code linked into the program itself gives false too, though it never goes.
     */
     static bool keepThisModuleLoaded();
 };
