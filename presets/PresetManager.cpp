@@ -72,6 +72,14 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& name)
     return childOf (folder, withPresetExtension (fileNameOf (name)));
 }
 
+/** A state names its preset by path, and the scan lists no file whose name a state
+    cannot hold: a preset saved under such a path would be lost from view.
+*/
+bool canBeListed (const juce::File& file)
+{
+    return OutsideXmlReader::canBeStored (file.getFullPathName());
+}
+
 /** A hidden file beside the target for its new content. Its name is short and its own:
     one made from the preset's name would pass the file system's limit on the length of a
     name while the preset's name still fits.
@@ -460,9 +468,17 @@ juce::File PresetManager::getSaveTarget()
     return presetFileIn (folder, pendingPreset[nameProperty].toString());
 }
 
+bool PresetManager::canListSaveTarget()
+{
+    return canBeListed (getSaveTarget());
+}
+
 bool PresetManager::saveCurrentPreset()
 {
     const auto target = getSaveTarget();
+
+    if (! canBeListed (target))
+        return false;
 
     auto& block = abSlot == 0 ? slotA : slotB;
     block.reset();

@@ -50,8 +50,14 @@ public:
     /** The file that saveCurrentPreset would write now. */
     juce::File getSaveTarget();
 
-    /** Returns false, leaving the preset's file, the index and the current preset as they
-        were, when the state could not be written whole.
+    /** False when the file that saveCurrentPreset would write has a path that a state
+        cannot hold, so that the library could not list it: such a save is refused
+        before anything is written.
+    */
+    bool canListSaveTarget();
+
+    /** Returns false, leaving the disk, the index and the current preset as they were,
+        when the save is refused or the state could not be written whole.
     */
     bool saveCurrentPreset();
     /** Returns true when the file's state replaced the processor's. */

@@ -508,3 +508,53 @@ TEST_F (MenuCommands, ARenameInTheLabelIsOnlyStagedForTheNextSave)
     EXPECT_EQ (shownName(), "Beta") << "the next refresh shows the current preset's file name again";
     EXPECT_FALSE (manager().pendingPreset.isValid());
 }
+
+TEST_F (MenuCommands, ASaveUnderANameTheLibraryCannotListIsRefusedWithTheReason)
+{
+    struct Case
+    {
+        const char* description;
+        juce::String name;
+        bool unlistedFileAlreadyThere;
+    };
+
+    const Case cases[] = {
+        { "U+0001", juce::String ("Lead") + juce::String::charToString (0x1), false },
+        { "U+FFFE, with an unlisted file of that name on the disk", juce::String::charToString (0xfffe) + "Bass", true },
+    };
+
+    openWithLibrary();
+
+    for (const auto& c : cases)
+    {
+        const auto onDisk = environment.userFolder().getChildFile (c.name + ".preset");
+
+        if (c.unlistedFileAlreadyThere)
+            writePreset (onDisk, 99.0f);
+
+        select ("Alpha.preset");
+        menu->timerCallback();
+        setRawParameter (*processor, gainId, 44.0f);
+        desktop.questions.clear();
+        const auto filesBefore = environment.root.findChildFiles (juce::File::findFiles, true);
+
+        menu->savePresetChosen (environment.root.getChildFile (c.name + ".preset"));
+
+        ASSERT_EQ (desktop.questions.size(), 1u) << c.description << ": the user is not told that the preset was not saved";
+        EXPECT_EQ (desktop.questions[0].buttons, quendal::QuestionBox::Buttons::ok) << c.description << ": asked to replace a file instead";
+        EXPECT_EQ (desktop.questions[0].title, "Save preset") << c.description;
+        EXPECT_TRUE (desktop.questions[0].message.contains ("could not be saved")) << c.description;
+        EXPECT_TRUE (desktop.questions[0].message.contains ("character")) << c.description << ": the message gives no reason";
+        EXPECT_EQ (environment.root.findChildFiles (juce::File::findFiles, true), filesBefore) << c.description << ": something was written";
+        EXPECT_EQ (shownName(), "Alpha") << c.description;
+        EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset")) << c.description;
+        desktop.questions[0].onResult (1);
+
+        if (c.unlistedFileAlreadyThere)
+        {
+            juce::MemoryBlock content;
+            onDisk.loadFileAsData (content);
+            EXPECT_EQ (inputGainIn (content), 99.0f) << c.description << ": the file on the disk was replaced";
+        }
+    }
+}
