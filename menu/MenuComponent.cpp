@@ -194,13 +194,8 @@ void MenuComponent::timerCallback()
     if (! presetManager->stateRestored.exchange (false))
         return;
 
-    const auto path = presetManager->getRestoredPath();
-
-    if (const auto node = presetManager->findPresetByPath (presetManager->index, path); node.isValid())
-    {
-        presetManager->currentPreset = node;
+    if (presetManager->followRestoredPath())
         refreshPresetDisplay (true);
-    }
 }
 
 //==============================================================================

@@ -380,7 +380,7 @@ bool PresetManager::selectPreset (juce::ValueTree node)
             if (! loadPresetFile (file.getFullPathName()))
                 return false;
 
-    currentPreset = node;
+    makeCurrent (node);
     return true;
 }
 
@@ -398,7 +398,7 @@ void PresetManager::selectDefaultPreset()
     }
     else if (userFolderNode.getNumChildren() > 0)
     {
-        currentPreset = userFolderNode.getChild (0);
+        makeCurrent (userFolderNode.getChild (0));
     }
     else
     {
@@ -408,7 +408,7 @@ void PresetManager::selectDefaultPreset()
         if (userFolderNode.isValid())
             userFolderNode.appendChild (placeholder, nullptr);
 
-        currentPreset = placeholder;
+        makeCurrent (placeholder);
     }
 }
 
@@ -523,7 +523,7 @@ void PresetManager::commitPendingPreset()
         sortByPresetName (parent);
     }
 
-    currentPreset = pendingPreset;
+    makeCurrent (pendingPreset);
     pendingPreset = {};
 }
 
@@ -559,7 +559,7 @@ void PresetManager::deleteCurrentPreset()
 
     // A deleted preset never stays current: in a library without a default preset the
     // selection below finds nothing, and then no preset is current.
-    currentPreset = {};
+    makeCurrent ({});
 
     loadIndex();
     selectDefaultPreset();
@@ -569,11 +569,48 @@ void PresetManager::publishRestoredPath (const juce::String& path)
 {
     const juce::ScopedLock lock (restoredPathLock);
     restoredPath = path;
+    ++publishedPathCount;
 }
 
 juce::String PresetManager::getRestoredPath() const
 {
     const juce::ScopedLock lock (restoredPathLock);
     return restoredPath;
+}
+
+juce::uint64 PresetManager::getPublishedPathCount() const
+{
+    const juce::ScopedLock lock (restoredPathLock);
+    return publishedPathCount;
+}
+
+bool PresetManager::followRestoredPath()
+{
+    juce::String path;
+    juce::uint64 count = 0;
+
+    {
+        const juce::ScopedLock lock (restoredPathLock);
+        path = restoredPath;
+        count = publishedPathCount;
+    }
+
+    if (count <= pathsPublishedBeforeLastChoice)
+        return false;
+
+    const auto node = findPresetByPath (index, path);
+
+    if (! node.isValid())
+        return false;
+
+    currentPreset = node;
+    pathsPublishedBeforeLastChoice = count;
+    return true;
+}
+
+void PresetManager::makeCurrent (const juce::ValueTree& node)
+{
+    currentPreset = node;
+    pathsPublishedBeforeLastChoice = getPublishedPathCount();
 }
 } // namespace quendal

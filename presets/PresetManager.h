@@ -74,6 +74,15 @@ public:
     void publishRestoredPath (const juce::String& path);
     juce::String getRestoredPath() const;
 
+    /** The number of paths published so far. */
+    juce::uint64 getPublishedPathCount() const;
+
+    /** Makes current the preset that the last published path names, unless that path
+        was published before the current preset was last chosen: a choice the user made
+        after a replacement is kept. Returns true when the current preset was set.
+    */
+    bool followRestoredPath();
+
     juce::String productCode;
     juce::AudioProcessor* owner = nullptr;
     int abSlot = 0;
@@ -94,6 +103,10 @@ public:
 private:
     juce::CriticalSection restoredPathLock;
     juce::String restoredPath;
+    juce::uint64 publishedPathCount = 0;
+    juce::uint64 pathsPublishedBeforeLastChoice = 0;
+
+    void makeCurrent (const juce::ValueTree& node);
 
     bool isInUserCategory (const juce::ValueTree& node) const;
     bool isCommitPending() const;

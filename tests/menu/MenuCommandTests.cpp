@@ -558,3 +558,46 @@ TEST_F (MenuCommands, ASaveUnderANameTheLibraryCannotListIsRefusedWithTheReason)
         }
     }
 }
+
+TEST_F (MenuCommands, AStepRightAfterALoadIsNotUndoneByTheNextTick)
+{
+    struct Case
+    {
+        const char* description;
+        const char* start;
+        const char* loadedThroughTheChooser;
+        int clicksOnNext;
+        const char* expected;
+        const char* expectedName;
+    };
+
+    constexpr Case cases[] = {
+        { "a double click on next that ends on an entry whose file is missing", "Alpha.preset", nullptr, 2, "Gone.preset", "Gone" },
+        { "a load, then a step onto a folder", "Gone.preset", "Beta.preset", 1, "Pads", "Pads" },
+        { "a load, then a step onto an entry whose file is missing", "Beta.preset", "Alpha.preset", 1, "Gone.preset", "Gone" },
+    };
+
+    const auto gone = environment.userFolder().getChildFile ("Gone.preset");
+    writePreset (gone, 66.0f);
+    openWithLibrary();
+    gone.deleteFile();
+
+    for (const auto& c : cases)
+    {
+        select (c.start);
+        menu->timerCallback();
+
+        if (c.loadedThroughTheChooser != nullptr)
+            menu->loadPresetChosen (environment.userFolder().getChildFile (c.loadedThroughTheChooser));
+
+        for (int click = 0; click < c.clicksOnNext; ++click)
+            button (MenuComponent::nextButton).triggerClick();
+
+        pumpMessages();
+        ASSERT_EQ (manager().currentPreset, findByName (c.expected)) << c.description;
+
+        menu->timerCallback();
+        EXPECT_EQ (manager().currentPreset, findByName (c.expected)) << c.description << ": the tick undid the user's step";
+        EXPECT_EQ (shownName(), c.expectedName) << c.description << ": the label jumped back";
+    }
+}
