@@ -67,9 +67,14 @@ juce::String withPresetExtension (const juce::String& fileName)
     return fileName.endsWithIgnoreCase (presetExtension) ? fileName : fileName + presetExtension;
 }
 
+juce::String presetFileNameOf (const juce::String& name)
+{
+    return withPresetExtension (fileNameOf (name));
+}
+
 juce::File presetFileIn (const juce::File& folder, const juce::String& name)
 {
-    return childOf (folder, withPresetExtension (fileNameOf (name)));
+    return childOf (folder, presetFileNameOf (name));
 }
 
 /** A state names its preset by path, and the scan lists no file whose name a state
@@ -433,6 +438,38 @@ juce::ValueTree PresetManager::findPresetByPath (juce::ValueTree tree, const juc
     return {};
 }
 
+juce::ValueTree PresetManager::findPresetOfFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    if (auto node = findPresetByPath (index, path); node.isValid())
+        return node;
+
+    // A preset saved since the last scan keeps the path that it was staged with, which
+    // need not name its file. Only nodes whose own name gives the file's name are asked
+    // for their file, so that a path outside the index costs no walk over the disk.
+    return findSavedPresetOfFile (index, path, path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
+}
+
+juce::ValueTree PresetManager::findSavedPresetOfFile (const juce::ValueTree& tree, const juce::String& path, const juce::String& fileName)
+{
+    for (const auto& child : tree)
+    {
+        if (child.hasType (presetType))
+        {
+            if (presetFileNameOf (child[nameProperty].toString()) == fileName && getPresetPath (child).getFullPathName() == path)
+                return child;
+        }
+        else if (auto found = findSavedPresetOfFile (child, path, fileName); found.isValid())
+        {
+            return found;
+        }
+    }
+
+    return {};
+}
+
 int PresetManager::getCurrentCategory() const
 {
     return getCategoryOf (currentPreset);
@@ -480,12 +517,22 @@ bool PresetManager::saveCurrentPreset()
     if (! canBeListed (target))
         return false;
 
-    auto& block = abSlot == 0 ? slotA : slotB;
-    block.reset();
-    owner->getStateInformation (block);
+    auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);
+
+    if (processor == nullptr)
+        return false;
+
+    // The file holds the state named after itself, as the state in place is once the
+    // file is written, so that both say which preset the user hears.
+    const auto pathsPublishedBeforeTheCopy = getPublishedPathCount();
+    juce::MemoryBlock block;
+    processor->getStateInformationAsPreset (block, target.getFullPathName());
 
     if (! replaceFileWith (target, block))
         return false;
+
+    processor->nameStateAfterPreset (target.getFullPathName(), pathsPublishedBeforeTheCopy);
+    (abSlot == 0 ? slotA : slotB) = std::move (block);
 
     if (isCommitPending())
         commitPendingPreset();
@@ -598,7 +645,7 @@ bool PresetManager::followRestoredPath()
     if (count <= pathsPublishedBeforeLastChoice)
         return false;
 
-    const auto node = findPresetByPath (index, path);
+    const auto node = findPresetOfFile (path);
 
     if (! node.isValid())
         return false;

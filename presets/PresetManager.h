@@ -42,6 +42,12 @@ public:
     bool selectPreset (juce::ValueTree node);
     void selectDefaultPreset();
     juce::ValueTree findPresetByPath (juce::ValueTree tree, const juce::String& path) const;
+
+    /** The preset node that stands for the file at path: the one whose "path" names it
+        or, for a preset saved since the last scan, whose place in the index does.
+    */
+    juce::ValueTree findPresetOfFile (const juce::String& path);
+
     int getCurrentCategory() const;
     void copyStateToBothSlots();
 
@@ -56,8 +62,9 @@ public:
     */
     bool canListSaveTarget();
 
-    /** Returns false, leaving the disk, the index and the current preset as they were,
-        when the save is refused or the state could not be written whole.
+    /** Returns false, leaving the disk, the index, the current preset and the state's
+        "path" as they were, when the save is refused or the state could not be written
+        whole. After a save the state names the file just written.
     */
     bool saveCurrentPreset();
     /** Returns true when the file's state replaced the processor's. */
@@ -67,9 +74,10 @@ public:
     bool canDeleteCurrentPreset() const;
     void deleteCurrentPreset();
 
-    /** The "path" of the state that the last replacement put in place. A host may
-        replace the state on any thread, so the menu bar reads this copy rather than
-        the state tree that such a replacement swaps.
+    /** The "path" of the state in place, published by every replacement of the state
+        and by every save that names it. A host may replace the state on any thread, so
+        the menu bar reads this copy rather than the state tree that such a replacement
+        swaps.
     */
     void publishRestoredPath (const juce::String& path);
     juce::String getRestoredPath() const;
@@ -107,6 +115,7 @@ private:
     juce::uint64 pathsPublishedBeforeLastChoice = 0;
 
     void makeCurrent (const juce::ValueTree& node);
+    juce::ValueTree findSavedPresetOfFile (const juce::ValueTree& tree, const juce::String& path, const juce::String& fileName);
 
     bool isInUserCategory (const juce::ValueTree& node) const;
     bool isCommitPending() const;

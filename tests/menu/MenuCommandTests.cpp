@@ -559,6 +559,67 @@ TEST_F (MenuCommands, ASaveUnderANameTheLibraryCannotListIsRefusedWithTheReason)
     }
 }
 
+TEST_F (MenuCommands, ASavedPresetIsShownUnderItsOwnNameAfterACompareRoundTripAndInTheNextSession)
+{
+    struct Case
+    {
+        const char* description;
+        const char* current;
+        const char* chosenName;
+        juce::File written;
+        float inputGain;
+    };
+
+    openWithLibrary();
+
+    const Case cases[] = {
+        { "beside a user preset", "Soft.preset", "My Pad", environment.userFolder().getChildFile ("Pads").getChildFile ("My Pad.preset"), 44.0f },
+        { "from a factory preset", "Bright.preset", "Glow", environment.userFolder().getChildFile ("Glow.preset"), 45.0f },
+    };
+
+    // B holds Beta, so that a look-up that misses the saved preset leaves Beta's name shown.
+    click (MenuComponent::slotBButton);
+    select ("Beta.preset");
+    click (MenuComponent::slotAButton);
+    menu->timerCallback();
+
+    for (const auto& c : cases)
+    {
+        select (c.current);
+        menu->timerCallback();
+        const auto currentPath = processor->valueTreeState.state["path"].toString();
+        desktop.questions.clear();
+
+        menu->savePresetChosen (environment.root.getChildFile (juce::String::repeatedString ("x", 300) + ".preset"));
+        ASSERT_EQ (desktop.questions.size(), 1u) << c.description;
+        EXPECT_EQ (processor->valueTreeState.state["path"].toString(), currentPath) << c.description << ": a failed save renamed the state";
+
+        setRawParameter (*processor, gainId, c.inputGain);
+        menu->savePresetChosen (environment.root.getChildFile (juce::String (c.chosenName) + ".preset"));
+        ASSERT_TRUE (c.written.existsAsFile()) << c.description;
+        EXPECT_EQ (shownName(), c.chosenName) << c.description;
+        EXPECT_EQ (processor->valueTreeState.state["path"].toString(), c.written.getFullPathName()) << c.description;
+
+        click (MenuComponent::slotBButton);
+        menu->timerCallback();
+        ASSERT_EQ (shownName(), "Beta") << c.description;
+        click (MenuComponent::slotAButton);
+        menu->timerCallback();
+        EXPECT_EQ (inputGain(), c.inputGain) << c.description;
+        EXPECT_EQ (shownName(), c.chosenName) << c.description << ": back on A the label names another preset than the one heard";
+
+        juce::MemoryBlock session;
+        processor->getStateInformation (session);
+
+        PluginAudioProcessor reopened;
+        quendal::MenuComponent reopenedBar (reopened.presetManager.get());
+        reopened.setStateInformation (session.getData(), (int) session.getSize());
+        reopenedBar.timerCallback();
+        EXPECT_EQ (rawParameter (reopened, gainId), c.inputGain) << c.description;
+        EXPECT_EQ (reopenedBar.presetLabel->label.getText(), c.chosenName) << c.description << ": the next session names another preset than the one heard";
+    }
+}
+
 TEST_F (MenuCommands, AStepRightAfterALoadIsNotUndoneByTheNextTick)
 {
     struct Case
