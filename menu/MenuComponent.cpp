@@ -56,6 +56,7 @@ const juce::Identifier nameProperty { "name" };
 constexpr const char* presetExtension = ".preset";
 constexpr const char* presetPattern = "*.preset";
 constexpr const char* saveTitle = "Save preset";
+constexpr const char* unlistableNameReason = " Its name holds a control character or another character that preset names cannot hold.";
 
 juce::Image loadArtwork (const char* resourceName)
 {
@@ -193,13 +194,8 @@ void MenuComponent::timerCallback()
     if (! presetManager->stateRestored.exchange (false))
         return;
 
-    const auto path = presetManager->getRestoredPath();
-
-    if (const auto node = presetManager->findPresetByPath (presetManager->index, path); node.isValid())
-    {
-        presetManager->currentPreset = node;
+    if (presetManager->followRestoredPath())
         refreshPresetDisplay (true);
-    }
 }
 
 //==============================================================================
@@ -286,8 +282,9 @@ void MenuComponent::savePresetChosen (const juce::File& chosen)
     presetManager->setPresetName (name);
     const auto target = presetManager->getSaveTarget();
 
-    // The chooser has asked about the file that it returned, and about no other.
-    if (target == chosen || ! target.existsAsFile())
+    // The chooser has asked about the file that it returned, and about no other. A name
+    // that cannot be saved is refused at once, whatever lies on the disk under it.
+    if (target == chosen || ! target.existsAsFile() || ! presetManager->canListSaveTarget())
     {
         saveStagedPreset();
         return;
@@ -321,12 +318,14 @@ void MenuComponent::confirmReplaceResult (int result, const juce::String& name, 
 void MenuComponent::saveStagedPreset()
 {
     const auto target = presetManager->getSaveTarget();
+    const auto nameCanBeListed = presetManager->canListSaveTarget();
 
     if (! presetManager->saveCurrentPreset())
         QuestionBox::ask ({ QuestionBox::Buttons::ok,
                             juce::MessageBoxIconType::WarningIcon,
                             saveTitle,
-                            "The preset could not be saved as \"" + target.getFullPathName() + "\".",
+                            "The preset could not be saved as \"" + target.getFullPathName() + "\"."
+                                + (nameCanBeListed ? juce::String() : juce::String (unlistableNameReason)),
                             [] (int) {} });
 
     refreshPresetDisplay (true);

@@ -67,9 +67,22 @@ juce::String withPresetExtension (const juce::String& fileName)
     return fileName.endsWithIgnoreCase (presetExtension) ? fileName : fileName + presetExtension;
 }
 
+juce::String presetFileNameOf (const juce::String& name)
+{
+    return withPresetExtension (fileNameOf (name));
+}
+
 juce::File presetFileIn (const juce::File& folder, const juce::String& name)
 {
-    return childOf (folder, withPresetExtension (fileNameOf (name)));
+    return childOf (folder, presetFileNameOf (name));
+}
+
+/** A state names its preset by path, and the scan lists no file whose name a state
+    cannot hold: a preset saved under such a path would be lost from view.
+*/
+bool canBeListed (const juce::File& file)
+{
+    return OutsideXmlReader::canBeStored (file.getFullPathName());
 }
 
 /** A hidden file beside the target for its new content. Its name is short and its own:
@@ -372,7 +385,7 @@ bool PresetManager::selectPreset (juce::ValueTree node)
             if (! loadPresetFile (file.getFullPathName()))
                 return false;
 
-    currentPreset = node;
+    makeCurrent (node);
     return true;
 }
 
@@ -390,7 +403,7 @@ void PresetManager::selectDefaultPreset()
     }
     else if (userFolderNode.getNumChildren() > 0)
     {
-        currentPreset = userFolderNode.getChild (0);
+        makeCurrent (userFolderNode.getChild (0));
     }
     else
     {
@@ -400,7 +413,7 @@ void PresetManager::selectDefaultPreset()
         if (userFolderNode.isValid())
             userFolderNode.appendChild (placeholder, nullptr);
 
-        currentPreset = placeholder;
+        makeCurrent (placeholder);
     }
 }
 
@@ -417,6 +430,38 @@ juce::ValueTree PresetManager::findPresetByPath (juce::ValueTree tree, const juc
                 return child;
         }
         else if (auto found = findPresetByPath (child, path); found.isValid())
+        {
+            return found;
+        }
+    }
+
+    return {};
+}
+
+juce::ValueTree PresetManager::findPresetOfFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    if (auto node = findPresetByPath (index, path); node.isValid())
+        return node;
+
+    // A preset saved since the last scan keeps the path that it was staged with, which
+    // need not name its file. Only nodes whose own name gives the file's name are asked
+    // for their file, so that a path outside the index costs no walk over the disk.
+    return findSavedPresetOfFile (index, path, path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
+}
+
+juce::ValueTree PresetManager::findSavedPresetOfFile (const juce::ValueTree& tree, const juce::String& path, const juce::String& fileName)
+{
+    for (const auto& child : tree)
+    {
+        if (child.hasType (presetType))
+        {
+            if (presetFileNameOf (child[nameProperty].toString()) == fileName && getPresetPath (child).getFullPathName() == path)
+                return child;
+        }
+        else if (auto found = findSavedPresetOfFile (child, path, fileName); found.isValid())
         {
             return found;
         }
@@ -460,16 +505,34 @@ juce::File PresetManager::getSaveTarget()
     return presetFileIn (folder, pendingPreset[nameProperty].toString());
 }
 
+bool PresetManager::canListSaveTarget()
+{
+    return canBeListed (getSaveTarget());
+}
+
 bool PresetManager::saveCurrentPreset()
 {
     const auto target = getSaveTarget();
 
-    auto& block = abSlot == 0 ? slotA : slotB;
-    block.reset();
-    owner->getStateInformation (block);
+    if (! canBeListed (target))
+        return false;
+
+    auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);
+
+    if (processor == nullptr)
+        return false;
+
+    // The file holds the state named after itself, as the state in place is once the
+    // file is written, so that both say which preset the user hears.
+    const auto pathsPublishedBeforeTheCopy = getPublishedPathCount();
+    juce::MemoryBlock block;
+    processor->getStateInformationAsPreset (block, target.getFullPathName());
 
     if (! replaceFileWith (target, block))
         return false;
+
+    processor->nameStateAfterPreset (target.getFullPathName(), pathsPublishedBeforeTheCopy);
+    (abSlot == 0 ? slotA : slotB) = std::move (block);
 
     if (isCommitPending())
         commitPendingPreset();
@@ -507,7 +570,7 @@ void PresetManager::commitPendingPreset()
         sortByPresetName (parent);
     }
 
-    currentPreset = pendingPreset;
+    makeCurrent (pendingPreset);
     pendingPreset = {};
 }
 
@@ -543,7 +606,7 @@ void PresetManager::deleteCurrentPreset()
 
     // A deleted preset never stays current: in a library without a default preset the
     // selection below finds nothing, and then no preset is current.
-    currentPreset = {};
+    makeCurrent ({});
 
     loadIndex();
     selectDefaultPreset();
@@ -553,11 +616,48 @@ void PresetManager::publishRestoredPath (const juce::String& path)
 {
     const juce::ScopedLock lock (restoredPathLock);
     restoredPath = path;
+    ++publishedPathCount;
 }
 
 juce::String PresetManager::getRestoredPath() const
 {
     const juce::ScopedLock lock (restoredPathLock);
     return restoredPath;
+}
+
+juce::uint64 PresetManager::getPublishedPathCount() const
+{
+    const juce::ScopedLock lock (restoredPathLock);
+    return publishedPathCount;
+}
+
+bool PresetManager::followRestoredPath()
+{
+    juce::String path;
+    juce::uint64 count = 0;
+
+    {
+        const juce::ScopedLock lock (restoredPathLock);
+        path = restoredPath;
+        count = publishedPathCount;
+    }
+
+    if (count <= pathsPublishedBeforeLastChoice)
+        return false;
+
+    const auto node = findPresetOfFile (path);
+
+    if (! node.isValid())
+        return false;
+
+    currentPreset = node;
+    pathsPublishedBeforeLastChoice = count;
+    return true;
+}
+
+void PresetManager::makeCurrent (const juce::ValueTree& node)
+{
+    currentPreset = node;
+    pathsPublishedBeforeLastChoice = getPublishedPathCount();
 }
 } // namespace quendal

@@ -42,6 +42,12 @@ public:
     bool selectPreset (juce::ValueTree node);
     void selectDefaultPreset();
     juce::ValueTree findPresetByPath (juce::ValueTree tree, const juce::String& path) const;
+
+    /** The preset node that stands for the file at path: the one whose "path" names it
+        or, for a preset saved since the last scan, whose place in the index does.
+    */
+    juce::ValueTree findPresetOfFile (const juce::String& path);
+
     int getCurrentCategory() const;
     void copyStateToBothSlots();
 
@@ -50,8 +56,15 @@ public:
     /** The file that saveCurrentPreset would write now. */
     juce::File getSaveTarget();
 
-    /** Returns false, leaving the preset's file, the index and the current preset as they
-        were, when the state could not be written whole.
+    /** False when the file that saveCurrentPreset would write has a path that a state
+        cannot hold, so that the library could not list it: such a save is refused
+        before anything is written.
+    */
+    bool canListSaveTarget();
+
+    /** Returns false, leaving the disk, the index, the current preset and the state's
+        "path" as they were, when the save is refused or the state could not be written
+        whole. After a save the state names the file just written.
     */
     bool saveCurrentPreset();
     /** Returns true when the file's state replaced the processor's. */
@@ -61,12 +74,22 @@ public:
     bool canDeleteCurrentPreset() const;
     void deleteCurrentPreset();
 
-    /** The "path" of the state that the last replacement put in place. A host may
-        replace the state on any thread, so the menu bar reads this copy rather than
-        the state tree that such a replacement swaps.
+    /** The "path" of the state in place, published by every replacement of the state
+        and by every save that names it. A host may replace the state on any thread, so
+        the menu bar reads this copy rather than the state tree that such a replacement
+        swaps.
     */
     void publishRestoredPath (const juce::String& path);
     juce::String getRestoredPath() const;
+
+    /** The number of paths published so far. */
+    juce::uint64 getPublishedPathCount() const;
+
+    /** Makes current the preset that the last published path names, unless that path
+        was published before the current preset was last chosen: a choice the user made
+        after a replacement is kept. Returns true when the current preset was set.
+    */
+    bool followRestoredPath();
 
     juce::String productCode;
     juce::AudioProcessor* owner = nullptr;
@@ -88,6 +111,11 @@ public:
 private:
     juce::CriticalSection restoredPathLock;
     juce::String restoredPath;
+    juce::uint64 publishedPathCount = 0;
+    juce::uint64 pathsPublishedBeforeLastChoice = 0;
+
+    void makeCurrent (const juce::ValueTree& node);
+    juce::ValueTree findSavedPresetOfFile (const juce::ValueTree& tree, const juce::String& path, const juce::String& fileName);
 
     bool isInUserCategory (const juce::ValueTree& node) const;
     bool isCommitPending() const;

@@ -27,6 +27,19 @@ public:
     */
     virtual bool restoreStateFromPreset (const void* data, int sizeInBytes, const juce::String& presetPath) = 0;
 
+    /** The state in place as the preset file at presetPath holds it: named after that
+        file, as the state is once the save has written it.
+    */
+    virtual void getStateInformationAsPreset (juce::MemoryBlock& destData, const juce::String& presetPath) = 0;
+
+    /** Names the state in place after the preset file at presetPath, to which a save has
+        just written it, and tells the preset manager, in the step that replaces a state.
+        Does nothing when a path has been published since the save copied the state, the
+        manager's published path count being publishedPathCount then: the file holds a
+        state that is no longer in place.
+    */
+    virtual void nameStateAfterPreset (const juce::String& presetPath, juce::uint64 publishedPathCount) = 0;
+
     virtual juce::File getDataFolder();
     virtual juce::File getUserPresetFolder();
 

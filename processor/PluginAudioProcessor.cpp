@@ -207,6 +207,9 @@ void PluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A save names the state in place on the message thread while a host may copy it on
+    // its own.
+    const juce::ScopedLock lock (stateReplacementLock);
     const auto state = valueTreeState.copyState();
 
     if (const auto xml = state.createXml())
@@ -329,6 +332,27 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     const auto output = layouts.getMainOutputChannelSet();
     return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
         && layouts.getMainInputChannels() <= mostInputChannels;
+}
+
+void PluginAudioProcessor::getStateInformationAsPreset (juce::MemoryBlock& destData, const juce::String& presetPath)
+{
+    const juce::ScopedLock lock (stateReplacementLock);
+    auto state = valueTreeState.copyState();
+    state.setProperty (pathProperty, presetPath, nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginAudioProcessor::nameStateAfterPreset (const juce::String& presetPath, juce::uint64 publishedPathCount)
+{
+    const juce::ScopedLock lock (stateReplacementLock);
+
+    if (presetManager->getPublishedPathCount() != publishedPathCount)
+        return;
+
+    valueTreeState.state.setProperty (pathProperty, presetPath, nullptr);
+    presetManager->publishRestoredPath (presetPath);
 }
 
 juce::AudioProcessorValueTreeState* PluginAudioProcessor::getValueTreeState()

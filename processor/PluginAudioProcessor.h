@@ -41,6 +41,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool restoreStateFromPreset (const void* data, int sizeInBytes, const juce::String& presetPath) override;
+    void getStateInformationAsPreset (juce::MemoryBlock& destData, const juce::String& presetPath) override;
+    void nameStateAfterPreset (const juce::String& presetPath, juce::uint64 publishedPathCount) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState* getValueTreeState() override;

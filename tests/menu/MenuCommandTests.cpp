@@ -508,3 +508,157 @@ TEST_F (MenuCommands, ARenameInTheLabelIsOnlyStagedForTheNextSave)
     EXPECT_EQ (shownName(), "Beta") << "the next refresh shows the current preset's file name again";
     EXPECT_FALSE (manager().pendingPreset.isValid());
 }
+
+TEST_F (MenuCommands, ASaveUnderANameTheLibraryCannotListIsRefusedWithTheReason)
+{
+    struct Case
+    {
+        const char* description;
+        juce::String name;
+        bool unlistedFileAlreadyThere;
+    };
+
+    const Case cases[] = {
+        { "U+0001", juce::String ("Lead") + juce::String::charToString (0x1), false },
+        { "U+FFFE, with an unlisted file of that name on the disk", juce::String::charToString (0xfffe) + "Bass", true },
+    };
+
+    openWithLibrary();
+
+    for (const auto& c : cases)
+    {
+        const auto onDisk = environment.userFolder().getChildFile (c.name + ".preset");
+
+        if (c.unlistedFileAlreadyThere)
+            writePreset (onDisk, 99.0f);
+
+        select ("Alpha.preset");
+        menu->timerCallback();
+        setRawParameter (*processor, gainId, 44.0f);
+        desktop.questions.clear();
+        const auto filesBefore = environment.root.findChildFiles (juce::File::findFiles, true);
+
+        menu->savePresetChosen (environment.root.getChildFile (c.name + ".preset"));
+
+        ASSERT_EQ (desktop.questions.size(), 1u) << c.description << ": the user is not told that the preset was not saved";
+        EXPECT_EQ (desktop.questions[0].buttons, quendal::QuestionBox::Buttons::ok) << c.description << ": asked to replace a file instead";
+        EXPECT_EQ (desktop.questions[0].title, "Save preset") << c.description;
+        EXPECT_TRUE (desktop.questions[0].message.contains ("could not be saved")) << c.description;
+        EXPECT_TRUE (desktop.questions[0].message.contains ("character")) << c.description << ": the message gives no reason";
+        EXPECT_EQ (environment.root.findChildFiles (juce::File::findFiles, true), filesBefore) << c.description << ": something was written";
+        EXPECT_EQ (shownName(), "Alpha") << c.description;
+        EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset")) << c.description;
+        desktop.questions[0].onResult (1);
+
+        if (c.unlistedFileAlreadyThere)
+        {
+            juce::MemoryBlock content;
+            onDisk.loadFileAsData (content);
+            EXPECT_EQ (inputGainIn (content), 99.0f) << c.description << ": the file on the disk was replaced";
+        }
+    }
+}
+
+TEST_F (MenuCommands, ASavedPresetIsShownUnderItsOwnNameAfterACompareRoundTripAndInTheNextSession)
+{
+    struct Case
+    {
+        const char* description;
+        const char* current;
+        const char* chosenName;
+        juce::File written;
+        float inputGain;
+    };
+
+    openWithLibrary();
+
+    const Case cases[] = {
+        { "beside a user preset", "Soft.preset", "My Pad", environment.userFolder().getChildFile ("Pads").getChildFile ("My Pad.preset"), 44.0f },
+        { "from a factory preset", "Bright.preset", "Glow", environment.userFolder().getChildFile ("Glow.preset"), 45.0f },
+    };
+
+    // B holds Beta, so that a look-up that misses the saved preset leaves Beta's name shown.
+    click (MenuComponent::slotBButton);
+    select ("Beta.preset");
+    click (MenuComponent::slotAButton);
+    menu->timerCallback();
+
+    for (const auto& c : cases)
+    {
+        select (c.current);
+        menu->timerCallback();
+        const auto currentPath = processor->valueTreeState.state["path"].toString();
+        desktop.questions.clear();
+
+        menu->savePresetChosen (environment.root.getChildFile (juce::String::repeatedString ("x", 300) + ".preset"));
+        ASSERT_EQ (desktop.questions.size(), 1u) << c.description;
+        EXPECT_EQ (processor->valueTreeState.state["path"].toString(), currentPath) << c.description << ": a failed save renamed the state";
+
+        setRawParameter (*processor, gainId, c.inputGain);
+        menu->savePresetChosen (environment.root.getChildFile (juce::String (c.chosenName) + ".preset"));
+        ASSERT_TRUE (c.written.existsAsFile()) << c.description;
+        EXPECT_EQ (shownName(), c.chosenName) << c.description;
+        EXPECT_EQ (processor->valueTreeState.state["path"].toString(), c.written.getFullPathName()) << c.description;
+
+        click (MenuComponent::slotBButton);
+        menu->timerCallback();
+        ASSERT_EQ (shownName(), "Beta") << c.description;
+        click (MenuComponent::slotAButton);
+        menu->timerCallback();
+        EXPECT_EQ (inputGain(), c.inputGain) << c.description;
+        EXPECT_EQ (shownName(), c.chosenName) << c.description << ": back on A the label names another preset than the one heard";
+
+        juce::MemoryBlock session;
+        processor->getStateInformation (session);
+
+        PluginAudioProcessor reopened;
+        quendal::MenuComponent reopenedBar (reopened.presetManager.get());
+        reopened.setStateInformation (session.getData(), (int) session.getSize());
+        reopenedBar.timerCallback();
+        EXPECT_EQ (rawParameter (reopened, gainId), c.inputGain) << c.description;
+        EXPECT_EQ (reopenedBar.presetLabel->label.getText(), c.chosenName) << c.description << ": the next session names another preset than the one heard";
+    }
+}
+
+TEST_F (MenuCommands, AStepRightAfterALoadIsNotUndoneByTheNextTick)
+{
+    struct Case
+    {
+        const char* description;
+        const char* start;
+        const char* loadedThroughTheChooser;
+        int clicksOnNext;
+        const char* expected;
+        const char* expectedName;
+    };
+
+    constexpr Case cases[] = {
+        { "a double click on next that ends on an entry whose file is missing", "Alpha.preset", nullptr, 2, "Gone.preset", "Gone" },
+        { "a load, then a step onto a folder", "Gone.preset", "Beta.preset", 1, "Pads", "Pads" },
+        { "a load, then a step onto an entry whose file is missing", "Beta.preset", "Alpha.preset", 1, "Gone.preset", "Gone" },
+    };
+
+    const auto gone = environment.userFolder().getChildFile ("Gone.preset");
+    writePreset (gone, 66.0f);
+    openWithLibrary();
+    gone.deleteFile();
+
+    for (const auto& c : cases)
+    {
+        select (c.start);
+        menu->timerCallback();
+
+        if (c.loadedThroughTheChooser != nullptr)
+            menu->loadPresetChosen (environment.userFolder().getChildFile (c.loadedThroughTheChooser));
+
+        for (int click = 0; click < c.clicksOnNext; ++click)
+            button (MenuComponent::nextButton).triggerClick();
+
+        pumpMessages();
+        ASSERT_EQ (manager().currentPreset, findByName (c.expected)) << c.description;
+
+        menu->timerCallback();
+        EXPECT_EQ (manager().currentPreset, findByName (c.expected)) << c.description << ": the tick undid the user's step";
+        EXPECT_EQ (shownName(), c.expectedName) << c.description << ": the label jumped back";
+    }
+}

@@ -267,13 +267,15 @@ TEST_F (PresetDiskFaults, ANameThatFitsTheDiskIsSavedWholeAndOneThatDoesNotLeave
         manager.selectPreset (lead);
         processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (0.0f);
 
-        juce::MemoryBlock live;
-        processor->getStateInformation (live);
         const auto name = wideName (c.characters);
         const auto file = userFolder().getChildFile (name + ".preset");
 
         manager.setPresetName (name);
         const auto saved = manager.saveCurrentPreset();
+
+        // A saved preset names itself, as the state in place does after the save.
+        juce::MemoryBlock live;
+        processor->getStateInformation (live);
 
         EXPECT_EQ (saved, c.fitsTheDisk) << "the save reports whether the preset was written";
 

@@ -287,3 +287,67 @@ TEST_F (PresetFiles, DeletingWithAFolderCurrentRemovesNeitherTheFolderNorThePres
     EXPECT_EQ (manager.currentPreset, pads);
     EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ({ "Pads", "Pads.preset" }));
 }
+
+TEST_F (PresetFiles, ASaveUnderANameTheLibraryCannotListIsRefusedWhileExoticButValidNamesSaveAndList)
+{
+    struct Case
+    {
+        const char* description;
+        juce::String name;
+        bool listable;
+    };
+
+    const Case cases[] = {
+        { "U+0001", juce::String ("Lead") + juce::String::charToString (0x1), false },
+        { "a lone U+001F", juce::String::charToString (0x1f), false },
+        { "U+FFFE", juce::String::charToString (0xfffe) + "Bass", false },
+        { "an emoji", juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9 Keys")), true },
+        { "combining accents", juce::String (juce::CharPointer_UTF8 ("Cafe\xcc\x81 Noir")), true },
+        { "the characters XML escapes", "Salt & <Pepper> \"Hot\" 'Sour'", true },
+    };
+
+    const auto keep = writePreset (userFolder().getChildFile ("Keep.preset"), 61);
+    auto processor = makeProcessor();
+    auto& manager = *processor->presetManager;
+    const auto keepNode = manager.getCategoryTree (2).getChildWithProperty ("name", "Keep.preset");
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (manager.selectPreset (keepNode)) << c.description;
+        const auto filesBefore = filesIn (userFolder());
+        const auto indexBefore = manager.index.toXmlString();
+        const auto slotBefore = manager.slotA;
+
+        manager.setPresetName (c.name);
+        const auto saved = manager.saveCurrentPreset();
+
+        if (c.listable)
+        {
+            EXPECT_TRUE (saved) << c.description;
+            EXPECT_TRUE (userFolder().getChildFile (c.name + ".preset").existsAsFile()) << c.description;
+            continue;
+        }
+
+        EXPECT_FALSE (saved) << c.description << ": a preset that no later session lists is reported as saved";
+        EXPECT_EQ (filesIn (userFolder()), filesBefore) << c.description << ": a file or a temporary file was left in the user folder";
+        EXPECT_EQ (manager.currentPreset, keepNode) << c.description << ": the refused preset became current";
+        EXPECT_EQ (manager.index.toXmlString(), indexBefore) << c.description << ": the refused preset was listed";
+        EXPECT_EQ (manager.slotA, slotBefore) << c.description;
+        EXPECT_EQ (statePathOf (*processor), keep.getFullPathName()) << c.description << ": the state names another preset than Keep";
+        EXPECT_EQ (manager.getRestoredPath(), keep.getFullPathName()) << c.description;
+    }
+
+    processor.reset();
+    const auto reopened = makeProcessor();
+    auto& reopenedManager = *reopened->presetManager;
+    const auto listed = childNames (reopenedManager.getCategoryTree (2));
+
+    for (const auto& c : cases)
+    {
+        const auto node = reopenedManager.getCategoryTree (2).getChildWithProperty ("name", c.name + ".preset");
+        EXPECT_EQ (node.isValid(), c.listable) << c.description << ", listed: " << listed.joinIntoString ("|");
+
+        if (node.isValid())
+            EXPECT_TRUE (reopenedManager.selectPreset (node)) << c.description << ": the saved preset does not load";
+    }
+}
