@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "presets/FolderEntries.h"
 #include "presets/OutsideXmlReader.h"
 #include "presets/PresetNameComparator.h"
 #include "processor/MenuAudioProcessor.h"
@@ -311,22 +312,22 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
     juce::StringArray subFolderNames;
     juce::StringArray presetNames;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    for (FolderEntries entries (folder); entries.next();)
     {
         if (--scan.entriesLeft < 0)
             break;
 
-        const auto& file = entry.getFile();
-
         // A state names its preset by path, so an entry whose name a state cannot hold
         // (not UTF-8, or with characters XML forbids) is not offered.
-        if (! OutsideXmlReader::canBeStored (file.getFileName()))
+        const auto& name = entries.getName();
+
+        if (name.isEmpty())
             continue;
 
-        if (entry.isDirectory())
-            subFolderNames.add (file.getFileName());
-        else if (file.hasFileExtension (presetExtension))
-            presetNames.add (file.getFileName());
+        if (entries.isDirectory())
+            subFolderNames.add (name);
+        else if (name.endsWithIgnoreCase (presetExtension))
+            presetNames.add (name);
     }
 
     subFolderNames.sortNatural();
