@@ -147,6 +147,27 @@ TEST_F (PresetIndex, AnIndexFileDeletedWhileRunningIsWrittenAgainByTheNextLoad)
     EXPECT_TRUE (contentOf (indexFile()).contains ("Later.preset"));
 }
 
+TEST_F (PresetIndex, AnIndexFileIsWrittenAgainWhenItsTextDiffersEvenAtTheSameLengthOrWhenItIsALink)
+{
+    writePreset (userFolder().getChildFile ("Lead 1.preset"), 1);
+    makeProcessor();
+    const auto writtenText = contentOf (indexFile());
+
+    userFolder().getChildFile ("Lead 1.preset").moveFileTo (userFolder().getChildFile ("Lead 2.preset"));
+    makeProcessor();
+
+    EXPECT_EQ (contentOf (indexFile()), writtenText.replace ("Lead 1.preset", "Lead 2.preset"))
+        << "a preset renamed to a name of the same length is shown under its new name";
+
+    const auto elsewhere = root.getChildFile ("elsewhere.xml");
+    ASSERT_TRUE (indexFile().moveFileTo (elsewhere));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (indexFile(), true));
+    makeProcessor();
+
+    EXPECT_FALSE (indexFile().isSymbolicLink()) << "the index is written as a file of its own, as it always was";
+    EXPECT_EQ (contentOf (indexFile()), contentOf (elsewhere));
+}
+
 TEST_F (PresetIndex, CategoryFoldersAreCreatedOnDemandAndUnknownKindsGiveNoFolder)
 {
     const auto processor = makeProcessor();
