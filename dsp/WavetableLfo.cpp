@@ -59,18 +59,53 @@ float normaliseToPeak (Table& table)
 
     return peak;
 }
+
+/** One period of each waveform, and the peaks by which the saw and the square were
+    scaled. They are the same for every LFO.
+*/
+struct Waveforms
+{
+    std::array<float, WavetableLfo::tableSize> sine, saw, triangle, square;
+    float sawPeak = 0.0f;
+    float squarePeak = 0.0f;
+};
+
+Waveforms computeWaveforms()
+{
+    Waveforms waveforms;
+
+    for (int i = 0; i < WavetableLfo::tableSize; ++i)
+    {
+        waveforms.sine[(std::size_t) i] = (float) std::sin ((double) i * (1.0 / WavetableLfo::tableSize) * juce::MathConstants<double>::twoPi);
+        waveforms.triangle[(std::size_t) i] = triangleAt (i);
+        waveforms.saw[(std::size_t) i] = rawSawAt (i);
+        waveforms.square[(std::size_t) i] = rawSquareAt (i);
+    }
+
+    waveforms.sawPeak = normaliseToPeak (waveforms.saw);
+    waveforms.squarePeak = normaliseToPeak (waveforms.square);
+    return waveforms;
+}
+
+/** The sums of harmonics cost milliseconds, and every instance of the plug-in builds two
+    LFOs: they are computed once, on first use (on whichever thread builds the first
+    instance), and copied from then on.
+*/
+const Waveforms& sharedWaveforms()
+{
+    static const Waveforms waveforms = computeWaveforms();
+    return waveforms;
+}
 } // namespace
 
 WavetableLfo::WavetableLfo()
 {
-    for (int i = 0; i < tableSize; ++i)
-    {
-        sineTable[(std::size_t) i] = (float) std::sin ((double) i * (1.0 / tableSize) * juce::MathConstants<double>::twoPi);
-        triangleTable[(std::size_t) i] = triangleAt (i);
-        sawTable[(std::size_t) i] = rawSawAt (i);
-        squareTable[(std::size_t) i] = rawSquareAt (i);
-    }
+    const auto& waveforms = sharedWaveforms();
 
-    sawPeak = normaliseToPeak (sawTable);
-    squarePeak = normaliseToPeak (squareTable);
+    sineTable = waveforms.sine;
+    sawTable = waveforms.saw;
+    triangleTable = waveforms.triangle;
+    squareTable = waveforms.square;
+    sawPeak = waveforms.sawPeak;
+    squarePeak = waveforms.squarePeak;
 }

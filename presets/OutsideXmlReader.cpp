@@ -301,13 +301,20 @@ juce::String OutsideXmlReader::readIndexRootName (const juce::File& file)
 
 bool OutsideXmlReader::canBeStored (const juce::String& text)
 {
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
+    const auto utf8 = text.toUTF8();
+    return canBeStored (utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
 
-    while (*bytes != 0)
+bool OutsideXmlReader::canBeStored (const char* utf8, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (utf8);
+    const auto* const end = bytes + numBytes;
+
+    while (bytes < end)
     {
         const auto length = sequenceLengthOf (*bytes);
 
-        if (length == 0)
+        if (length == 0 || end - bytes < length)
             return false;
 
         auto character = (juce::uint32) (length == 1 ? *bytes : *bytes & (0x7f >> length));

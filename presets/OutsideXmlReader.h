@@ -68,4 +68,10 @@ juce::String readIndexRootName (const juce::File& file);
     UTF-8 and holds only characters that XML allows. A file name may be neither.
 */
 bool canBeStored (const juce::String& text);
+
+/** The same test on raw bytes, such as a file name as the system gives it. Strict UTF-8:
+    an overlong form, a surrogate or a code point beyond U+10FFFF is refused, so that a
+    juce::String is made only from bytes that it holds unchanged.
+*/
+bool canBeStored (const char* utf8, size_t numBytes);
 } // namespace OutsideXmlReader

@@ -1,9 +1,11 @@
 #include "presets/PresetManager.h"
 
+#include "presets/FolderEntries.h"
 #include "presets/OutsideXmlReader.h"
 #include "presets/PresetNameComparator.h"
 #include "processor/MenuAudioProcessor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -120,6 +122,23 @@ bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& block)
     return writeWhole (temporary.getFile(), block) && temporary.overwriteTargetFileWithTemporary();
 }
 
+/** True when the file is a regular file, not a link, whose content is the block. */
+bool holdsExactly (const juce::File& file, const juce::MemoryBlock& block)
+{
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+
+    if (! std::filesystem::is_regular_file (std::filesystem::symlink_status (path, error))
+        || std::filesystem::file_size (path, error) != block.getSize())
+        return false;
+
+    juce::FileInputStream stream (file);
+    juce::MemoryBlock content;
+    return stream.openedOk()
+        && stream.readIntoMemoryBlock (content, (juce::pointer_sized_int) block.getSize() + 1) == block.getSize()
+        && content == block;
+}
+
 juce::String realPathOf (const juce::File& folder)
 {
     std::error_code error;
@@ -139,6 +158,39 @@ void sortByPresetName (juce::ValueTree& folderNode)
 {
     PresetNameComparator comparator;
     folderNode.sort (comparator, nullptr, false);
+}
+
+/** A scanned child of a folder node with its sort key, made once per scan. */
+struct ScannedChild
+{
+    juce::ValueTree node;
+    juce::String sortKey;
+};
+
+ScannedChild scannedChild (juce::ValueTree node)
+{
+    auto sortKey = PresetNameComparator::sortKeyOf (node[nameProperty].toString());
+    return { std::move (node), std::move (sortKey) };
+}
+
+bool sortsBefore (const ScannedChild& first, const ScannedChild& second)
+{
+    return PresetNameComparator::compareSortKeys (first.sortKey, second.sortKey) < 0;
+}
+
+/** The children in the order that sortByPresetName gives a folder node: the same
+    std::sort over the same sequence with the same comparisons, whose results only come
+    from keys made beforehand. Children of which each sorts strictly before the next are
+    already in the one order there is, and are not sorted again.
+*/
+void orderByPresetName (std::vector<ScannedChild>& children)
+{
+    const auto isInOrder = std::adjacent_find (children.begin(), children.end(),
+                                               [] (const auto& first, const auto& second) { return ! sortsBefore (first, second); })
+                           == children.end();
+
+    if (! isInOrder)
+        std::sort (children.begin(), children.end(), sortsBefore);
 }
 } // namespace
 
@@ -282,9 +334,22 @@ void PresetManager::saveIndex()
             index = juce::ValueTree (filesType);
     }
 
-    if (index.isValid())
-        if (const auto xml = index.createXml())
-            xml->writeTo (file);
+    if (! index.isValid())
+        return;
+
+    const auto xml = index.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    juce::MemoryOutputStream stream;
+    xml->writeTo (stream);
+    const auto text = stream.getMemoryBlock();
+
+    // Every instance rewrites the index when it is built, mostly with the text that the
+    // file already holds; that text is not written and flushed to the disk again.
+    if (! holdsExactly (file, text))
+        replaceFileWith (file, text);
 }
 
 juce::ValueTree PresetManager::scanAllCategories()
@@ -324,22 +389,22 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
     juce::StringArray subFolderNames;
     juce::StringArray presetNames;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    for (FolderEntries entries (folder); entries.next();)
     {
         if (--scan.entriesLeft < 0)
             break;
 
-        const auto& file = entry.getFile();
-
         // A state names its preset by path, so an entry whose name a state cannot hold
         // (not UTF-8, or with characters XML forbids) is not offered.
-        if (! OutsideXmlReader::canBeStored (file.getFileName()))
+        const auto& name = entries.getName();
+
+        if (name.isEmpty())
             continue;
 
-        if (entry.isDirectory())
-            subFolderNames.add (file.getFileName());
-        else if (file.hasFileExtension (presetExtension))
-            presetNames.add (file.getFileName());
+        if (entries.isDirectory())
+            subFolderNames.add (name);
+        else if (name.endsWithIgnoreCase (presetExtension))
+            presetNames.add (name);
     }
 
     subFolderNames.sortNatural();
@@ -347,7 +412,7 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
 
     // A folder's own sub-folders are entered before its links, so that a link to one of
     // them beside it is the one listed empty.
-    std::vector<juce::ValueTree> subFolderNodes ((size_t) subFolderNames.size());
+    std::vector<ScannedChild> children ((size_t) (subFolderNames.size() + presetNames.size()));
 
     for (const auto links : { false, true })
     {
@@ -356,19 +421,20 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
             const auto subFolder = childOf (folder, subFolderNames[i]);
 
             if (subFolder.isSymbolicLink() == links)
-                subFolderNodes[(size_t) i] = scanFolderTree (subFolder, depth + 1, scan);
+                children[(size_t) i] = scannedChild (scanFolderTree (subFolder, depth + 1, scan));
         }
     }
 
-    for (const auto& subFolderNode : subFolderNodes)
-        folderNode.appendChild (subFolderNode, nullptr);
-
     const auto folderPrefix = folder.getFullPathName() + juce::File::getSeparatorString();
 
-    for (const auto& presetName : presetNames)
-        folderNode.appendChild (makePresetNode (presetName, folderPrefix + presetName), nullptr);
+    for (int i = 0; i < presetNames.size(); ++i)
+        children[(size_t) (subFolderNames.size() + i)] = scannedChild (makePresetNode (presetNames[i], folderPrefix + presetNames[i]));
 
-    sortByPresetName (folderNode);
+    orderByPresetName (children);
+
+    for (const auto& child : children)
+        folderNode.appendChild (child.node, nullptr);
+
     return folderNode;
 }
 

@@ -12,5 +12,13 @@ class PresetNameComparator
 {
 public:
     static int compareElements (const juce::ValueTree& first, const juce::ValueTree& second);
+
+    /** The text that the order compares for a name. A scan makes it once per name,
+        rather than twice per comparison.
+    */
+    static juce::String sortKeyOf (const juce::String& name);
+
+    /** The order of two names given by their sort keys, as compareElements gives it. */
+    static int compareSortKeys (const juce::String& firstKey, const juce::String& secondKey);
 };
 } // namespace quendal

@@ -129,6 +129,29 @@ TEST_F (OutsideXmlReaderFileTest, TheIndexIsReadOnlyAsFarAsItsRootsName)
     EXPECT_EQ (OutsideXmlReader::readIndexRootName (folder.getChildFile ("missing.xml")), "");
 }
 
+TEST (OutsideXmlReader, RawBytesCanBeStoredOnlyAsStrictUtf8OfCharactersXmlAllows)
+{
+    const std::string storable[] = {
+        "", "a.preset", "\x7f", "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xee\x80\x80",
+        "\xef\xbf\xbd", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbd", "Cr\xc3\xa8me \xf0\x9f\x8e\xb8.preset",
+    };
+    const std::string unstorable[] = {
+        "x\xc0\xaf" "a.preset", "x\xe0\x80\xaf" "a.preset", "x\xf0\x80\x80\xaf" "a.preset", "\xc1\xbf",
+        "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf", "\xed\xa0\x80", "\xed\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80",
+        "\xf8\x88\x80\x80\x80", "\xfe", "\xff", "\x80", "a\xbf", "\xc3", "\xe2\x82", "\xf0\x9f\x8e", "\xc3(",
+        "\xe2\x28\xa1", "\xef\xbf\xbe", "\xef\xbf\xbf", "\x01", std::string ("a\0b", 3),
+    };
+
+    for (const auto& bytes : storable)
+        EXPECT_TRUE (OutsideXmlReader::canBeStored (bytes.data(), bytes.size())) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+
+    for (const auto& bytes : unstorable)
+        EXPECT_FALSE (OutsideXmlReader::canBeStored (bytes.data(), bytes.size())) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+
+    const std::string truncated ("\xc3\xa8");
+    EXPECT_FALSE (OutsideXmlReader::canBeStored (truncated.data(), 1)) << "a sequence cut off by the length given";
+}
+
 TEST (OutsideXmlReader, OnlyTextsThatAreUtf8OfCharactersXmlAllowsCanBeStored)
 {
     const char* const storable[] = { "", "/presets/Cr\xc3\xa8me \xf0\x9f\x8e\xb8 \xf4\x8f\xbf\xbd.preset", "tab\there", "\xef\xbf\xbd" };

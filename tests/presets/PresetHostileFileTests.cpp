@@ -8,9 +8,12 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -84,6 +87,43 @@ int countPresetNodes (const juce::ValueTree& node)
         count += child.hasType ("preset") ? 1 : countPresetNodes (child);
 
     return count;
+}
+
+/** A name that is not UTF-8 but that a lax decoder reads as a separator followed by the
+    name of a real preset beside it.
+*/
+struct AliasingName
+{
+    const char* description;
+    const char* rawName;
+};
+
+constexpr AliasingName aliasingNames[] = {
+    { "an overlong '/' in two bytes",   "x\xc0\xaf" "a.preset" },
+    { "an overlong '/' in three bytes", "x\xe0\x80\xaf" "a.preset" },
+    { "an overlong '/' in four bytes",  "x\xf0\x80\x80\xaf" "a.preset" },
+};
+
+/** The file is made with the system's own calls: a juce::String cannot hold its name. */
+void writeRawFile (const juce::File& folder, const char* rawName, const juce::MemoryBlock& content)
+{
+    folder.createDirectory();
+    const auto path = folder.getFullPathName().toStdString() + "/" + rawName;
+    const auto descriptor = open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (descriptor, 0) << "the test cannot make its raw file";
+    EXPECT_EQ (write (descriptor, content.getData(), content.getSize()), (ssize_t) content.getSize());
+    close (descriptor);
+}
+
+/** The content of the file with the raw name, or nothing when it is gone. */
+std::optional<std::string> rawFileContent (const juce::File& folder, const char* rawName)
+{
+    std::ifstream stream (folder.getFullPathName().toStdString() + "/" + rawName, std::ios::binary);
+
+    if (! stream)
+        return {};
+
+    return std::string (std::istreambuf_iterator<char> (stream), {});
 }
 
 /** How often each preset file, by its real path, is listed below the node. */
@@ -203,6 +243,53 @@ TEST_F (PresetHostileFiles, PresetNamesThatAStateCannotHoldAreNotOfferedAndEvery
         EXPECT_TRUE (manager.stateRestored.load()) << "the state saved after the load reads back";
         EXPECT_EQ (inputGainOf (*processor), 61.0f);
     }
+}
+
+TEST_F (PresetHostileFiles, AFileNameThatIsNotUtf8IsNotListedAndNoEntryLoadsOrDeletesAnotherPreset)
+{
+    const auto oddContent = presetBlob (42);
+
+    for (const auto& aliasing : aliasingNames)
+    {
+        SCOPED_TRACE (aliasing.description);
+        userFolder().deleteRecursively();
+        const auto real = writePreset (userFolder().getChildFile ("a.preset"), 61);
+        writeRawFile (userFolder(), aliasing.rawName, oddContent);
+
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
+        const auto userFolderNode = manager.getCategoryTree (2);
+
+        ASSERT_EQ (childNames (userFolderNode).joinIntoString (", "), "a.preset") << "the user sees a.preset once";
+
+        EXPECT_TRUE (manager.selectPreset (userFolderNode.getChild (0)));
+        EXPECT_EQ (inputGainOf (*processor), 61.0f) << "the listed a.preset plays the real a.preset";
+        EXPECT_EQ (statePathOf (*processor), real.getFullPathName());
+
+        manager.deleteCurrentPreset();
+
+        EXPECT_FALSE (real.exists()) << "deleting a.preset deletes it";
+        EXPECT_EQ (rawFileContent (userFolder(), aliasing.rawName),
+                   std::make_optional (std::string (static_cast<const char*> (oddContent.getData()), oddContent.getSize())))
+            << "the file with the odd name stays on disk as it was";
+        EXPECT_EQ (childNames (manager.getCategoryTree (2)).joinIntoString (", "), "Unnamed.preset")
+            << "the odd file is not listed after the deletion either";
+        EXPECT_FALSE (contentOf (indexFile()).contains ("a.preset"));
+    }
+}
+
+TEST_F (PresetHostileFiles, AFolderNameThatIsNotUtf8IsNotListedAndNoOtherFolderIsListedTwice)
+{
+    writePreset (userFolder().getChildFile ("Pads/Soft.preset"), 61);
+    const auto oddFolder = userFolder().getFullPathName().toStdString() + "/x\xc0\xaf" "Pads";
+    ASSERT_EQ (mkdir (oddFolder.c_str(), 0755), 0);
+    writeRawFile (juce::File (userFolder().getFullPathName()), "x\xc0\xaf" "Pads/Odd.preset", presetBlob (42));
+
+    const auto processor = makeProcessor();
+    const auto userFolderNode = processor->presetManager->getCategoryTree (2);
+
+    EXPECT_EQ (childNames (userFolderNode).joinIntoString (", "), "Pads") << "the user sees the folder Pads once";
+    EXPECT_EQ (childNames (userFolderNode.getChild (0)).joinIntoString (", "), "Soft.preset");
 }
 
 TEST_F (PresetHostileFiles, APresetThatIsNotARegularFileIsNeitherWaitedForNorReadWithoutEnd)
