@@ -245,6 +245,7 @@ bool PluginAudioProcessor::restoreState (const void* data, int sizeInBytes, cons
         // happen together, so the last one in place is the one that the bar shows.
         const juce::ScopedLock lock (stateReplacementLock);
         valueTreeState.replaceState (restored);
+        putParametersOnTheirRestoredValues();
         presetManager->publishRestoredPath (restored[pathProperty].toString());
         presetManager->stateRestored.exchange (true);
         replaced = true;
@@ -321,6 +322,23 @@ void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
             restored.appendChild (juce::ValueTree (paramType, { { idProperty, id },
                                                                 { valueProperty, valueTreeState.getRawParameterValue (id)->load() } }),
                                   nullptr);
+    }
+}
+
+void PluginAudioProcessor::putParametersOnTheirRestoredValues()
+{
+    // An on/off parameter keeps whatever normalised value a host last set (0.31 for off,
+    // say), and replaceState leaves a parameter alone whose value already means the
+    // restored one. Each is put on the normalised value of its restored value, so that a
+    // host reads back the same value for the same state; a parameter already there is
+    // left alone, and nothing of the state tree changes.
+    for (auto* parameter : getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        const auto restored = ranged.convertTo0to1 (valueTreeState.getRawParameterValue (ranged.paramID)->load());
+
+        if (ranged.getValue() != restored)
+            ranged.setValueNotifyingHost (restored);
     }
 }
 

@@ -73,6 +73,7 @@ private:
     bool restoreState (const void* data, int sizeInBytes, const juce::String& presetPath);
     juce::ValueTree stateOwnedByThePlugin (const OutsideXmlReader::StoredState& stored) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
+    void putParametersOnTheirRestoredValues();
 
     juce::CriticalSection stateReplacementLock;
 
