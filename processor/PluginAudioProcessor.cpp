@@ -1,5 +1,6 @@
 #include "processor/PluginAudioProcessor.h"
 
+#include "dsp/SilenceNonFinite.h"
 #include "editor/PluginAudioProcessorEditor.h"
 #include "presets/AppDataFolders.h"
 #include "presets/OutsideXmlReader.h"
@@ -168,9 +169,17 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    if (valueTreeState.getRawParameterValue (powerId)->load() == 0.0f)
-        return;
+    if (valueTreeState.getRawParameterValue (powerId)->load() != 0.0f)
+        processWithPowerOn (buffer);
 
+    // The output gain can carry finite samples near the largest float past it, and with the
+    // power off the input leaves as it came: what is no finite number is heard as silence
+    // here, as inside the engine, so that no NaN or infinity ever reaches the host.
+    silenceNonFinite (buffer, buffer.getNumSamples());
+}
+
+void PluginAudioProcessor::processWithPowerOn (juce::AudioBuffer<float>& buffer)
+{
     if (auto* hostPlayHead = getPlayHead())
     {
         const auto position = hostPlayHead->getPosition();
