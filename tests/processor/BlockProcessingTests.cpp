@@ -369,8 +369,8 @@ TEST_F (BlockProcessingTest, NoNanOrInfinityLeavesABlockOfInputNearTheLargestFlo
                 processor->processBlock (buffer, midi);
                 const auto found = findNonFinite (buffer);
 
-                ASSERT_TRUE (found.empty()) << what << ": the plug-in puts out " << found << (index == 0 ? " of the loud block" : " of block ")
-                                            << (index == 0 ? std::string() : std::to_string (index) + " after the loud one");
+                const auto when = index == 0 ? std::string ("the loud block") : "block " + std::to_string (index) + " after the loud one";
+                ASSERT_TRUE (found.empty()) << what << ": the plug-in puts out " << found << " of " << when;
             }
         }
     }
