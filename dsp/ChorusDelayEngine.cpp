@@ -1,7 +1,8 @@
 #include "dsp/ChorusDelayEngine.h"
 
+#include "dsp/SilenceNonFinite.h"
+
 #include <algorithm>
-#include <limits>
 #include <type_traits>
 
 namespace
@@ -98,19 +99,6 @@ constexpr unsigned lastNoteIndex = 10;
 int samplesPlusOne (float seconds, double sampleRate)
 {
     return juce::jmax (1, 1 - (int) (-seconds * (float) sampleRate));
-}
-
-/** Turns every NaN and infinity in samples into silence; every finite sample stays as it is. */
-void silenceNonFinite (float* samples, int numSamples)
-{
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
-}
-
-void silenceNonFinite (juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        silenceNonFinite (buffer.getWritePointer (channel), numSamples);
 }
 
 /** Silences the NaNs and infinities among count samples of a ring of length samples,

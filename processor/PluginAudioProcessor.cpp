@@ -1,5 +1,6 @@
 #include "processor/PluginAudioProcessor.h"
 
+#include "dsp/SilenceNonFinite.h"
 #include "editor/PluginAudioProcessorEditor.h"
 #include "presets/AppDataFolders.h"
 #include "presets/OutsideXmlReader.h"
@@ -168,9 +169,17 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    if (valueTreeState.getRawParameterValue (powerId)->load() == 0.0f)
-        return;
+    if (valueTreeState.getRawParameterValue (powerId)->load() != 0.0f)
+        processWithPowerOn (buffer);
 
+    // The output gain can carry finite samples near the largest float past it, and with the
+    // power off the input leaves as it came: what is no finite number is heard as silence
+    // here, as inside the engine, so that no NaN or infinity ever reaches the host.
+    silenceNonFinite (buffer, buffer.getNumSamples());
+}
+
+void PluginAudioProcessor::processWithPowerOn (juce::AudioBuffer<float>& buffer)
+{
     if (auto* hostPlayHead = getPlayHead())
     {
         const auto position = hostPlayHead->getPosition();
@@ -248,6 +257,7 @@ bool PluginAudioProcessor::restoreState (const void* data, int sizeInBytes, cons
         // happen together, so the last one in place is the one that the bar shows.
         const juce::ScopedLock lock (stateReplacementLock);
         valueTreeState.replaceState (restored);
+        putParametersOnTheirRestoredValues();
         presetManager->publishRestoredPath (restored[pathProperty].toString());
         presetManager->stateRestored.exchange (true);
         replaced = true;
@@ -324,6 +334,23 @@ void PluginAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored)
             restored.appendChild (juce::ValueTree (paramType, { { idProperty, id },
                                                                 { valueProperty, valueTreeState.getRawParameterValue (id)->load() } }),
                                   nullptr);
+    }
+}
+
+void PluginAudioProcessor::putParametersOnTheirRestoredValues()
+{
+    // An on/off parameter keeps whatever normalised value a host last set (0.31 for off,
+    // say), and replaceState leaves a parameter alone whose value already means the
+    // restored one. Each is put on the normalised value of its restored value, so that a
+    // host reads back the same value for the same state; a parameter already there is
+    // left alone, and nothing of the state tree changes.
+    for (auto* parameter : getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        const auto restored = ranged.convertTo0to1 (valueTreeState.getRawParameterValue (ranged.paramID)->load());
+
+        if (ranged.getValue() != restored)
+            ranged.setValueNotifyingHost (restored);
     }
 }
 

@@ -70,11 +70,13 @@ public:
     double currentSampleRate = 44100.0;
 
 private:
+    void processWithPowerOn (juce::AudioBuffer<float>& buffer);
     float decibelsOfParameter (const juce::String& parameterID) const;
     void applyGain (juce::dsp::Gain<float>& stage, juce::AudioBuffer<float>& buffer);
     bool restoreState (const void* data, int sizeInBytes, const juce::String& presetPath);
     juce::ValueTree stateOwnedByThePlugin (const OutsideXmlReader::StoredState& stored) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
+    void putParametersOnTheirRestoredValues();
 
     juce::CriticalSection stateReplacementLock;
 

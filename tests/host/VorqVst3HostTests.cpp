@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace
@@ -211,6 +212,48 @@ TEST_F (Vst3HostTest, StateTravelsBetweenInstancesAndReadsBackByteIdentical)
     second->getStateInformation (third);
     EXPECT_EQ (again, saved);
     EXPECT_EQ (third, again);
+}
+
+TEST_F (Vst3HostTest, AfterAStateRestoreEverySwitchReadsBackExactlyItsRestoredValueWhateverTheHostSetBefore)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+
+    // A host may leave a switch at any normalised value that means the same: 0.31 is
+    // off, 0.69 on. JUCE's hosting reads back the edit controller's normalised values.
+    struct Case
+    {
+        float hostValue;
+        float restored;
+    };
+
+    constexpr Case cases[] = { { 0.31f, 0.0f }, { 0.31f, 1.0f }, { 0.69f, 0.0f }, { 0.69f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("the host's value " + std::to_string (c.hostValue) + " before, the state's switches "
+                      + (c.restored != 0.0f ? "on" : "off"));
+
+        for (int index = 0; index < (int) std::size (expectedParameters); ++index)
+            if (expectedParameters[index].isBool)
+                parameters[index]->setValueNotifyingHost (c.restored);
+
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+
+        for (int index = 0; index < (int) std::size (expectedParameters); ++index)
+            if (expectedParameters[index].isBool)
+                parameters[index]->setValueNotifyingHost (c.hostValue);
+
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        for (int index = 0; index < (int) std::size (expectedParameters); ++index)
+            if (expectedParameters[index].isBool)
+                EXPECT_EQ (parameters[index]->getValue(), c.restored)
+                    << "the host's lane shows " << parameters[index]->getValue() << " for " << expectedParameters[index].name
+                    << ", whose restored state is " << (c.restored != 0.0f ? "on" : "off");
+    }
 }
 
 TEST_F (Vst3HostTest, ProcessingAtCommonRatesAndBlockLengthsNeverYieldsNanInfinityOrSubnormals)

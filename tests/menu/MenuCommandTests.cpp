@@ -92,6 +92,35 @@ TEST_F (MenuCommands, SwitchingCompareSlotsKeepsTheLeftStateAndAppliesTheOther)
     EXPECT_EQ (inputGain(), 10.0f);
 }
 
+TEST_F (MenuCommands, AfterACompareSwitchASwitchReadsBackExactlyTheArrivingSlotsValueWhateverAHostSetBefore)
+{
+    // A host may leave a switch at any normalised value that means the same: 0.31 is
+    // off, 0.69 on.
+    struct Case
+    {
+        float hostValue;
+        float arriving;
+    };
+
+    constexpr Case cases[] = { { 0.31f, 0.0f }, { 0.69f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        open();
+        auto* sync = processor->valueTreeState.getParameter ("delay_Sync1");
+        sync->setValueNotifyingHost (c.arriving);
+        click (MenuComponent::slotBButton);
+        sync->setValueNotifyingHost (c.hostValue);
+
+        click (MenuComponent::slotAButton);
+
+        EXPECT_EQ (sync->getValue(), c.arriving)
+            << "a host reads back " << sync->getValue() << " for Delay_Sync1, whose value in slot A is "
+            << (c.arriving != 0.0f ? "on" : "off");
+        menu.reset();
+    }
+}
+
 TEST_F (MenuCommands, CopyFillsBothSlotsWithTheLiveStateAndSwitchesWithoutChangingTheSound)
 {
     for (const auto liveSlot : { 0, 1 })

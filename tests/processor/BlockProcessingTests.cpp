@@ -2,6 +2,12 @@
 
 #include <xmmintrin.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -259,5 +265,178 @@ TEST_F (BlockProcessingTest, MoreThanTwoChannelsPassThroughTheGainStagesOnEveryC
     for (int ch = 0; ch < 4; ++ch)
         for (int i = 0; i < blockLength; ++i)
             ASSERT_NEAR (buffer.getSample (ch, i), input.getSample (ch, i) * minusSix, 1.0e-6f);
+}
+
+using Settings = std::vector<std::pair<const char*, float>>;
+
+/** Where the first NaN or infinity of a block is, or an empty text when there is none. */
+std::string findNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            if (! std::isfinite (buffer.getSample (channel, n)))
+                return std::to_string (buffer.getSample (channel, n)) + " at sample " + std::to_string (n)
+                     + " of channel " + std::to_string (channel);
+
+    return {};
+}
+
+void fill (juce::AudioBuffer<float>& buffer, juce::Random& random, float amplitude, bool signsOnly)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            buffer.setSample (channel, n, signsOnly ? (random.nextBool() ? amplitude : -amplitude)
+                                                    : (random.nextFloat() * 2.0f - 1.0f) * amplitude);
+}
+
+TEST_F (BlockProcessingTest, NoNanOrInfinityLeavesABlockOfInputNearTheLargestFloatNorTheFourSecondsAfterIt)
+{
+    constexpr float loudest = 3.0e38f;
+    constexpr int blocksAfter = (int) (4 * sampleRate) / blockLength;
+
+    const std::pair<const char*, Settings> routings[] = {
+        { "chorus before delays", { { "chorus_SerPar", 0.0f }, { "chorus_PrePost", 0.0f } } },
+        { "chorus after delays", { { "chorus_SerPar", 0.0f }, { "chorus_PrePost", 1.0f } } },
+        { "parallel", { { "chorus_SerPar", 1.0f }, { "chorus_PrePost", 0.0f } } },
+    };
+
+    const std::pair<const char*, Settings> modes[] = {
+        { "stereo", { { "mode_Stereo", 1.0f }, { "mode_Pingpong", 0.0f }, { "mode_Tripan", 0.0f } } },
+        { "ping-pong", { { "mode_Stereo", 0.0f }, { "mode_Pingpong", 1.0f }, { "mode_Tripan", 0.0f } } },
+        { "tri-pan", { { "mode_Stereo", 0.0f }, { "mode_Pingpong", 0.0f }, { "mode_Tripan", 1.0f } } },
+    };
+
+    std::vector<std::pair<std::string, Settings>> cases;
+
+    for (const auto& [routingName, routing] : routings)
+    {
+        for (const auto& [modeName, mode] : modes)
+        {
+            for (const auto repeat : { 0.0f, 100.0f })
+            {
+                for (const auto mix : { 50.0f, 100.0f })
+                {
+                    for (const auto outputGain : { 50.0f, 100.0f })
+                    {
+                        auto settings = routing;
+                        settings.insert (settings.end(), mode.begin(), mode.end());
+                        settings.insert (settings.end(), { { "chorus_Mute", 0.0f }, { "delay_Mute1", 0.0f }, { "delay_Mute2", 0.0f },
+                                                           { "delay_Repeat1", repeat }, { "delay_Repeat2", repeat },
+                                                           { "chorus_Mix", mix }, { "delay_Mix1", mix }, { "delay_Mix2", mix },
+                                                           { "gain_Output", outputGain } });
+                        cases.push_back ({ std::string (routingName) + ", " + modeName + ", repeats " + std::to_string ((int) repeat)
+                                               + ", mixes " + std::to_string ((int) mix) + ", output gain " + std::to_string ((int) outputGain),
+                                           settings });
+                    }
+                }
+            }
+        }
+    }
+
+    for (const auto parallel : { 0.0f, 1.0f })
+    {
+        for (const auto outputGain : { 60.0f, 100.0f })
+        {
+            cases.push_back ({ std::string ("every section muted, ") + (parallel != 0.0f ? "parallel" : "series")
+                                   + ", output gain " + std::to_string ((int) outputGain),
+                               { { "chorus_SerPar", parallel }, { "chorus_Mute", 1.0f }, { "delay_Mute1", 1.0f },
+                                 { "delay_Mute2", 1.0f }, { "gain_Output", outputGain } } });
+        }
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockLength);
+    juce::MidiBuffer midi;
+
+    for (const auto& [name, settings] : cases)
+    {
+        for (const auto ordinaryAfter : { false, true })
+        {
+            const auto what = name + (ordinaryAfter ? ", ordinary signal after" : ", silence after");
+
+            for (const auto& [parameterID, value] : settings)
+                setRawParameter (*processor, parameterID, value);
+
+            processor->prepareToPlay (sampleRate, blockLength);
+            juce::Random random (31);
+
+            for (int index = 0; index <= blocksAfter; ++index)
+            {
+                if (index == 0)
+                    fill (buffer, random, loudest, true);
+                else
+                    fill (buffer, random, ordinaryAfter ? 1.0f : 0.0f, false);
+
+                processor->processBlock (buffer, midi);
+                const auto found = findNonFinite (buffer);
+
+                const auto when = index == 0 ? std::string ("the loud block") : "block " + std::to_string (index) + " after the loud one";
+                ASSERT_TRUE (found.empty()) << what << ": the plug-in puts out " << found << " of " << when;
+            }
+        }
+    }
+}
+
+TEST_F (BlockProcessingTest, WhatTheOutputGainLiftsPastTheLargestFloatIsHeardAsSilenceAndEverySampleBelowPassesAsItWas)
+{
+    bypassEngine();
+    setRawParameter (*processor, "gain_Output", 100.0f);
+    processor->prepareToPlay (sampleRate, blockLength);
+
+    // From half the largest float up to the largest: +6 dB carries the upper half past it.
+    juce::AudioBuffer<float> buffer (2, blockLength);
+    const auto largest = std::numeric_limits<float>::max();
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int n = 0; n < blockLength; ++n)
+            buffer.setSample (channel, n, (channel == 0 ? 1.0f : -1.0f) * largest * (0.25f + 0.75f * (float) n / (float) (blockLength - 1)));
+
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    const auto gain = processor->outputGain.getGainLinear();
+    auto silenced = 0;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int n = 0; n < blockLength; ++n)
+        {
+            const auto lifted = input.getSample (channel, n) * gain;
+            const auto expected = std::isfinite (lifted) ? lifted : 0.0f;
+            silenced += std::isfinite (lifted) ? 0 : 1;
+            ASSERT_EQ (buffer.getSample (channel, n), expected) << "sample " << n << " of channel " << channel << " of "
+                                                                 << input.getSample (channel, n);
+        }
+    }
+
+    EXPECT_GT (silenced, blockLength) << "the block reaches past the largest float";
+}
+
+TEST_F (BlockProcessingTest, WithPowerOffNanAndInfiniteInputLeavesAsSilenceAndEveryFiniteSamplePassesBitForBit)
+{
+    processor->prepareToPlay (sampleRate, blockLength);
+    setRawParameter (*processor, "power", 0.0f);
+
+    auto buffer = makeRampBuffer (2, blockLength);
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (int n = 0; n < blockLength; n += 7)
+        buffer.setSample (n % 2, n, bad[(n / 7) % 3]);
+
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int n = 0; n < blockLength; ++n)
+        {
+            const auto in = input.getSample (channel, n);
+            ASSERT_EQ (buffer.getSample (channel, n), std::isfinite (in) ? in : 0.0f)
+                << "the plug-in, switched off, puts out " << buffer.getSample (channel, n) << " for " << in
+                << " at sample " << n << " of channel " << channel;
+        }
+    }
 }
 } // namespace

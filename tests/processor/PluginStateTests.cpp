@@ -3,7 +3,12 @@
 
 #include "presets/PresetManager.h"
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -47,6 +52,41 @@ protected:
         EXPECT_FALSE (processor->presetManager->stateRestored.load());
         EXPECT_FALSE (processor->restoringState.load());
     }
+
+    std::vector<juce::RangedAudioParameter*> switches()
+    {
+        std::vector<juce::RangedAudioParameter*> found;
+
+        for (auto* parameter : processor->getParameters())
+            if (parameter->isBoolean())
+                found.push_back (&dynamic_cast<juce::RangedAudioParameter&> (*parameter));
+
+        return found;
+    }
+};
+
+/** Records every parameter change a host is told of, on whichever thread it comes. */
+struct HostNotifications : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override
+    {
+        const juce::ScopedLock lock (mutex);
+        changes.push_back ({ index, newValue });
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** The changes told since the last call, by parameter index. */
+    std::vector<std::pair<int, float>> taken()
+    {
+        const juce::ScopedLock lock (mutex);
+        auto told = std::exchange (changes, {});
+        std::sort (told.begin(), told.end());
+        return told;
+    }
+
+    juce::CriticalSection mutex;
+    std::vector<std::pair<int, float>> changes;
 };
 
 TEST_F (PluginStateTest, TheBlobIsMagicLengthSingleLineXmlAndATrailingZero)
@@ -111,6 +151,80 @@ TEST_F (PluginStateTest, ARoundTripRestoresEveryParameterAndThePathAndReportsThe
     juce::MemoryBlock again;
     other.getStateInformation (again);
     EXPECT_EQ (again, saved) << "get, set, get gives the same bytes";
+}
+
+TEST_F (PluginStateTest, AfterARestoreEverySwitchReadsBackExactlyItsRestoredValueWhateverAHostSetBefore)
+{
+    struct Path
+    {
+        const char* name;
+        std::function<void (const juce::MemoryBlock&)> restore;
+    };
+
+    const auto presetFile = appData.root.getChildFile ("switches.preset");
+
+    const Path paths[] = {
+        { "a host state restored on the message thread",
+          [this] (const juce::MemoryBlock& blob) { restore (blob); } },
+        { "a host state restored on a thread of the host's",
+          [this] (const juce::MemoryBlock& blob) { std::thread ([&] { restore (blob); }).join(); } },
+        { "a preset load",
+          [this, presetFile] (const juce::MemoryBlock& blob)
+          {
+              ASSERT_TRUE (presetFile.replaceWithData (blob.getData(), blob.getSize()));
+              ASSERT_TRUE (processor->presetManager->loadPresetFile (presetFile.getFullPathName()));
+          } },
+    };
+
+    // A host may leave a switch at any normalised value that means the same: 0.31 is
+    // off, 0.69 on.
+    struct Case
+    {
+        float hostValue;
+        bool restoredOn;
+    };
+
+    constexpr Case cases[] = { { 0.31f, false }, { 0.31f, true }, { 0.69f, false }, { 0.69f, true },
+                               { 0.0f, false }, { 1.0f, true } };
+
+    HostNotifications notifications;
+
+    for (const auto& path : paths)
+    {
+        for (const auto& c : cases)
+        {
+            const auto restored = c.restoredOn ? 1.0f : 0.0f;
+            SCOPED_TRACE (juce::String (path.name) + ", the host's value " + juce::String (c.hostValue)
+                          + " before, the state's switches " + (c.restoredOn ? "on" : "off"));
+
+            for (auto* parameter : switches())
+                parameter->setValueNotifyingHost (restored);
+
+            const auto blob = currentBlob();
+
+            for (auto* parameter : switches())
+                parameter->setValueNotifyingHost (c.hostValue);
+
+            processor->addListener (&notifications);
+            path.restore (blob);
+            processor->removeListener (&notifications);
+
+            std::vector<std::pair<int, float>> expected;
+
+            for (auto* parameter : switches())
+            {
+                EXPECT_EQ (parameter->getValue(), restored)
+                    << "a host reads back " << parameter->getValue() << " for " << parameter->paramID
+                    << ", whose restored state is " << (c.restoredOn ? "on" : "off");
+
+                if (c.hostValue != restored)
+                    expected.push_back ({ parameter->getParameterIndex(), restored });
+            }
+
+            EXPECT_EQ (notifications.taken(), expected)
+                << "the host is told once of each switch that moved, with its restored value, and of nothing else";
+        }
+    }
 }
 
 TEST_F (PluginStateTest, RestoringStateIsSetForTheWholeRestoreAndClearedAfterIt)
