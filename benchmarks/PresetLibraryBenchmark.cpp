@@ -11,9 +11,11 @@
 // Building a processor scans the whole preset library and rewrites "files.xml". Its cost
 // is measured against a bare recursive listing of the same folders in the same run, and
 // reported as that ratio; the bar is three times the listing. A large hostile
-// "files.xml" must cost next to nothing more than the one the plug-in writes, since only
-// its root's name is read: each is reported as a ratio to the construction with a
-// written index.
+// "files.xml" must cost next to nothing more than a small out-of-date one, since only
+// its root's name is read and either is then written again: each is reported as a ratio
+// to the construction with an out-of-date index. (An index that already holds the
+// scan's text is not written again, so a construction over the plug-in's own index would
+// leave out the write that both of these do.)
 namespace
 {
 constexpr int topFolders = 4;
@@ -25,6 +27,7 @@ constexpr double hostileIndexRatioBar = 1.2;
 
 constexpr const char* listingName = "BareRecursiveListing";
 constexpr const char* constructionName = "ProcessorConstruction";
+constexpr const char* staleIndexName = "ConstructionWithAnOutOfDateIndex";
 
 std::string repeated (const std::string& text, int times)
 {
@@ -43,6 +46,9 @@ struct HostileIndex
     const char* description;
     std::string (*make)();
 };
+
+// Valid, but listing none of the presets: the construction rewrites it.
+const HostileIndex outOfDateIndex { staleIndexName, "an out-of-date index", [] { return std::string ("<Files/>"); } };
 
 constexpr HostileIndex hostileIndexes[] = {
     { "ConstructionWithSixteenMebibytesOfElementsInTheIndex", "16 MiB of empty elements",
@@ -143,10 +149,10 @@ void ProcessorConstruction (benchmark::State& state)
     }
 }
 
-/** Each construction reads the index given; the construction rewrites it, so it is
-    written again, untimed, before each one.
+/** Each construction reads the index given and rewrites it, so it is written again,
+    untimed, before each one.
 */
-void ConstructionWithHostileIndex (benchmark::State& state, const HostileIndex& hostile)
+void ConstructionWithIndex (benchmark::State& state, const HostileIndex& hostile)
 {
     const auto text = hostile.make();
 
@@ -196,13 +202,13 @@ public:
 
         for (const auto& hostile : hostileIndexes)
         {
-            if (cpuTimes.count (hostile.benchmarkName) == 0)
+            if (cpuTimes.count (hostile.benchmarkName) == 0 || cpuTimes.count (staleIndexName) == 0)
                 continue;
 
             // In CPU time: the wall time also holds the disk's work of writing the large
             // file back, which the construction does not do.
-            std::cout << "Construction with " << hostile.description << " in files.xml / with a written one, in CPU time: "
-                      << cpuTimes[hostile.benchmarkName] / cpuTimes[constructionName]
+            std::cout << "Construction with " << hostile.description << " in files.xml / with " << outOfDateIndex.description
+                      << ", in CPU time: " << cpuTimes[hostile.benchmarkName] / cpuTimes[staleIndexName]
                       << " (bar: at most " << hostileIndexRatioBar << ")" << std::endl;
         }
     }
@@ -221,8 +227,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     buildLibrary();
 
+    benchmark::RegisterBenchmark (staleIndexName, ConstructionWithIndex, outOfDateIndex)->Unit (benchmark::kMillisecond);
+
     for (const auto& hostile : hostileIndexes)
-        benchmark::RegisterBenchmark (hostile.benchmarkName, ConstructionWithHostileIndex, hostile)->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark (hostile.benchmarkName, ConstructionWithIndex, hostile)->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
