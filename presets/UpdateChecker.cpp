@@ -117,7 +117,7 @@ void UpdateChecker::run (std::shared_ptr<Queue> queue)
 
         // Answering under the lock means that once cancel has returned, the cancelled
         // check answers no more.
-        if (queue->checkInFlight == request.number && queue->answerInFlight != nullptr)
+        if (queue->answerInFlight != nullptr)
             queue->answerInFlight (newerVersionExists);
 
         queue->askingTheNetwork = false;

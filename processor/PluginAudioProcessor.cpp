@@ -219,10 +219,7 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A save names the state in place on the message thread while a host may copy it on
     // its own.
     const juce::ScopedLock lock (stateReplacementLock);
-    const auto state = valueTreeState.copyState();
-
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeStateBlob (valueTreeState.copyState(), destData);
 }
 
 void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -364,9 +361,11 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 void PluginAudioProcessor::getStateInformationAsPreset (juce::MemoryBlock& destData, const juce::String& presetPath)
 {
     const juce::ScopedLock lock (stateReplacementLock);
-    auto state = valueTreeState.copyState();
-    state.setProperty (pathProperty, presetPath, nullptr);
+    writeStateBlob (valueTreeState.copyState().setProperty (pathProperty, presetPath, nullptr), destData);
+}
 
+void PluginAudioProcessor::writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destData)
+{
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }

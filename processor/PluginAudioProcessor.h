@@ -77,6 +77,7 @@ private:
     juce::ValueTree stateOwnedByThePlugin (const OutsideXmlReader::StoredState& stored) const;
     void keepParametersMissingFrom (juce::ValueTree& restored);
     void putParametersOnTheirRestoredValues();
+    static void writeStateBlob (const juce::ValueTree& state, juce::MemoryBlock& destData);
 
     juce::CriticalSection stateReplacementLock;
 
