@@ -1,5 +1,7 @@
 #include "presets/AppDataFolders.h"
 
+#include "presets/SystemText.h"
+
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
@@ -9,7 +11,7 @@ namespace
 {
 juce::File overrideFromEnvironment (const char* variableName)
 {
-    const auto value = juce::SystemStats::getEnvironmentVariable (variableName, {});
+    const auto value = SystemText::environmentValue (variableName);
     return value.isNotEmpty() ? juce::File (value) : juce::File();
 }
 

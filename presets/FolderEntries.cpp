@@ -1,6 +1,6 @@
 #include "presets/FolderEntries.h"
 
-#include "presets/OutsideXmlReader.h"
+#include "presets/SystemText.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -28,31 +28,6 @@ bool isOnlyDots (const Character* rawName)
 } // namespace
 
 #if JUCE_WINDOWS
-namespace
-{
-bool isHighSurrogate (wchar_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
-bool isLowSurrogate (wchar_t unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
-
-/** Windows hands over names in UTF-16 without checking them. JUCE's decoder pairs a high
-    surrogate with any following unit from 0xdc00 up, so an ill-formed name can decode to
-    the same text as a well-formed one: only names whose every surrogate is paired are
-    taken as text.
-*/
-bool isWellFormedUtf16 (const wchar_t* rawName)
-{
-    for (; *rawName != 0; ++rawName)
-    {
-        if (isLowSurrogate (*rawName))
-            return false;
-
-        if (isHighSurrogate (*rawName) && ! isLowSurrogate (*++rawName))
-            return false;
-    }
-
-    return true;
-}
-} // namespace
-
 struct FolderEntries::NativeListing
 {
     explicit NativeListing (const juce::File& folder)
@@ -67,19 +42,16 @@ struct FolderEntries::NativeListing
             FindClose (handle);
     }
 
-    bool next (juce::String& name, bool& isDirectory)
+    bool next (juce::String& name, bool& isDirectory, bool& isLink)
     {
         while (advance())
         {
             if (isOnlyDots (found.cFileName))
                 continue;
 
-            name = isWellFormedUtf16 (found.cFileName) ? juce::String (found.cFileName) : juce::String();
-
-            if (! OutsideXmlReader::canBeStored (name))
-                name = {};
-
+            name = SystemText::fromUtf16 (found.cFileName).value_or (juce::String());
             isDirectory = name.isNotEmpty() && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            isLink = name.isNotEmpty() && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             return true;
         }
 
@@ -123,18 +95,20 @@ struct FolderEntries::NativeListing
             closedir (folderStream);
     }
 
-    bool next (juce::String& name, bool& isDirectory)
+    bool next (juce::String& name, bool& isDirectory, bool& isLink)
     {
         while (const auto* entry = folderStream != nullptr ? readdir (folderStream) : nullptr)
         {
             if (isOnlyDots (entry->d_name))
                 continue;
 
-            const auto length = std::strlen (entry->d_name);
-            const auto storable = OutsideXmlReader::canBeStored (entry->d_name, length);
+            const auto text = SystemText::fromBytes (entry->d_name, std::strlen (entry->d_name));
+            name = text.value_or (juce::String());
+            isDirectory = isLink = false;
 
-            name = storable ? juce::String::fromUTF8 (entry->d_name, (int) length) : juce::String();
-            isDirectory = storable && leadsToFolder (*entry);
+            if (text.has_value())
+                classify (*entry, isDirectory, isLink);
+
             return true;
         }
 
@@ -143,16 +117,21 @@ struct FolderEntries::NativeListing
 
 private:
     /** The entry's type as the listing gives it, asking the file system only for a link
-        (which is followed) or where the listing does not know.
+        (which is followed, and never read: its target need not be text) or where the
+        listing does not know.
     */
-    bool leadsToFolder (const dirent& entry)
+    void classify (const dirent& entry, bool& isDirectory, bool& isLink)
     {
         if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-            return entry.d_type == DT_DIR;
+        {
+            isDirectory = entry.d_type == DT_DIR;
+            return;
+        }
 
         entryPath.assign (folderPath).append ("/").append (entry.d_name);
         struct stat status;
-        return stat (entryPath.c_str(), &status) == 0 && S_ISDIR (status.st_mode);
+        isLink = entry.d_type == DT_LNK || (lstat (entryPath.c_str(), &status) == 0 && S_ISLNK (status.st_mode));
+        isDirectory = stat (entryPath.c_str(), &status) == 0 && S_ISDIR (status.st_mode);
     }
 
     const std::string folderPath;
@@ -170,6 +149,6 @@ FolderEntries::~FolderEntries() = default;
 
 bool FolderEntries::next()
 {
-    return listing->next (name, directory);
+    return listing->next (name, directory, link);
 }
 } // namespace quendal

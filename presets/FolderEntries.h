@@ -33,11 +33,15 @@ public:
     */
     bool isDirectory() const noexcept { return directory; }
 
+    /** True when the current entry has a name and is a link, whatever it leads to. */
+    bool isLink() const noexcept { return link; }
+
 private:
     struct NativeListing;
     std::unique_ptr<NativeListing> listing;
     juce::String name;
     bool directory = false;
+    bool link = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderEntries)
 };

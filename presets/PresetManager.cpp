@@ -139,11 +139,27 @@ bool holdsExactly (const juce::File& file, const juce::MemoryBlock& block)
         && content == block;
 }
 
-juce::String realPathOf (const juce::File& folder)
+/** The folder's real path, links resolved, as the system spells it. It only tells folders
+    apart and is never made into text: a link may lead to a path that is not UTF-8.
+*/
+std::filesystem::path::string_type realPathOf (const juce::File& folder)
 {
+    const auto path = std::filesystem::u8path (folder.getFullPathName().toStdString());
     std::error_code error;
-    const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
-    return error ? folder.getFullPathName() : juce::String (juce::CharPointer_UTF8 (real.u8string().c_str()));
+    const auto real = std::filesystem::canonical (path, error);
+    return error ? path.native() : real.native();
+}
+
+/** Removes the preset's own entry, a file or a link, never what a link leads to nor a
+    folder that has taken its place.
+*/
+void removePresetEntry (const juce::File& file)
+{
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    std::error_code error;
+
+    if (const auto status = std::filesystem::symlink_status (path, error); ! error && ! std::filesystem::is_directory (status))
+        std::filesystem::remove (path, error);
 }
 
 juce::ValueTree makePresetNode (const juce::String& name, const juce::String& path)
@@ -196,7 +212,7 @@ void orderByPresetName (std::vector<ScannedChild>& children)
 
 struct PresetManager::FolderScan
 {
-    std::set<juce::String> visitedFolders;
+    std::set<std::filesystem::path::string_type> visitedFolders;
     int entriesLeft = maximumEntriesPerScan;
 };
 
@@ -324,18 +340,12 @@ void PresetManager::saveIndex()
 
     const auto file = dataFolder.getChildFile (indexFileName);
 
-    if (! file.existsAsFile())
-    {
-        file.create();
-
-        // Only an index that is not there yet starts afresh: when the file cannot be
-        // made, the index just rebuilt from the disk must stay usable in memory.
-        if (! index.isValid())
-            index = juce::ValueTree (filesType);
-    }
-
+    // Only an index that is not there yet starts afresh: when the file cannot be written,
+    // the index just rebuilt from the disk must stay usable in memory. The file is made
+    // by the replacement below alone, which replaces a link in its place rather than
+    // writing where the link leads.
     if (! index.isValid())
-        return;
+        index = juce::ValueTree (filesType);
 
     const auto xml = index.createXml();
 
@@ -388,6 +398,7 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
     // their full paths would, at a fraction of the cost in a large library.
     juce::StringArray subFolderNames;
     juce::StringArray presetNames;
+    std::set<juce::String> linkedFolderNames;
 
     for (FolderEntries entries (folder); entries.next();)
     {
@@ -402,9 +413,16 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
             continue;
 
         if (entries.isDirectory())
+        {
             subFolderNames.add (name);
+
+            if (entries.isLink())
+                linkedFolderNames.insert (name);
+        }
         else if (name.endsWithIgnoreCase (presetExtension))
+        {
             presetNames.add (name);
+        }
     }
 
     subFolderNames.sortNatural();
@@ -417,12 +435,8 @@ juce::ValueTree PresetManager::scanFolderTree (const juce::File& folder, int dep
     for (const auto links : { false, true })
     {
         for (int i = 0; i < subFolderNames.size(); ++i)
-        {
-            const auto subFolder = childOf (folder, subFolderNames[i]);
-
-            if (subFolder.isSymbolicLink() == links)
-                children[(size_t) i] = scannedChild (scanFolderTree (subFolder, depth + 1, scan));
-        }
+            if ((linkedFolderNames.count (subFolderNames[i]) > 0) == links)
+                children[(size_t) i] = scannedChild (scanFolderTree (childOf (folder, subFolderNames[i]), depth + 1, scan));
     }
 
     const auto folderPrefix = folder.getFullPathName() + juce::File::getSeparatorString();
@@ -664,8 +678,7 @@ void PresetManager::deleteCurrentPreset()
     if (! canDeleteCurrentPreset())
         return;
 
-    if (const auto target = getPresetPath (currentPreset); target.existsAsFile())
-        target.deleteFile();
+    removePresetEntry (getPresetPath (currentPreset));
 
     if (auto parent = currentPreset.getParent(); parent.isValid())
         parent.removeChild (currentPreset, nullptr);

@@ -1,5 +1,7 @@
 #include "presets/UpdateEndpoint.h"
 
+#include "presets/SystemText.h"
+
 namespace quendal
 {
 namespace
@@ -13,7 +15,7 @@ std::atomic<int> UpdateEndpoint::timeoutMilliseconds { windowsDefaultTimeoutMill
 
 juce::URL UpdateEndpoint::getAddress()
 {
-    const auto relocated = juce::SystemStats::getEnvironmentVariable (addressOverrideVariable, {});
+    const auto relocated = SystemText::environmentValue (addressOverrideVariable);
 
     if (relocated.isNotEmpty())
         return juce::URL (relocated);

@@ -8,7 +8,7 @@ namespace quendal
 {
 /** Where the update check asks and how long it waits. The address derives from the
     maker's site address given to the build; the environment variable VORQ_UPDATE_URL,
-    when set and not empty, replaces the whole address.
+    when set to UTF-8 text that is not empty, replaces the whole address.
 */
 class UpdateEndpoint
 {
