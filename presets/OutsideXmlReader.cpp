@@ -1,10 +1,11 @@
 #include "presets/OutsideXmlReader.h"
 
+#include "presets/RegularFileInputStream.h"
+
 #include <expat.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace
@@ -213,21 +214,6 @@ private:
     bool refused = false;
 };
 
-/** True when the path names a regular file, after following links, no larger than the
-    bound; the entry is looked at without opening it.
-*/
-bool isRegularFileWithin (const juce::File& file, size_t maximumBytes)
-{
-    std::error_code error;
-    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-
-    if (! std::filesystem::is_regular_file (path, error))
-        return false;
-
-    const auto size = std::filesystem::file_size (path, error);
-    return ! error && size <= maximumBytes;
-}
-
 bool isXmlCharacter (juce::uint32 c)
 {
     return c == 0x9 || c == 0xa || c == 0xd
@@ -270,15 +256,12 @@ std::optional<OutsideXmlReader::StoredState> OutsideXmlReader::readStateBlob (co
 
 bool OutsideXmlReader::readPresetFile (const juce::File& file, juce::MemoryBlock& destination)
 {
-    if (! isRegularFileWithin (file, maximumStateBytes))
+    RegularFileInputStream stream (file, RegularFileInputStream::Links::follow);
+
+    if (! stream.openedOk() || stream.getTotalLength() > (juce::int64) maximumStateBytes)
         return false;
 
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
-        return false;
-
-    // One byte more than the bound shows a file that grew or was swapped meanwhile.
+    // One byte more than the bound shows a file that grew meanwhile.
     destination.reset();
     stream.readIntoMemoryBlock (destination, (juce::pointer_sized_int) maximumStateBytes + 1);
     return destination.getSize() <= maximumStateBytes;
@@ -286,12 +269,7 @@ bool OutsideXmlReader::readPresetFile (const juce::File& file, juce::MemoryBlock
 
 juce::String OutsideXmlReader::readIndexRootName (const juce::File& file)
 {
-    std::error_code error;
-
-    if (! std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error))
-        return {};
-
-    juce::FileInputStream stream (file);
+    RegularFileInputStream stream (file, RegularFileInputStream::Links::follow);
 
     if (! stream.openedOk())
         return {};

@@ -3,6 +3,7 @@
 #include "presets/FolderEntries.h"
 #include "presets/OutsideXmlReader.h"
 #include "presets/PresetNameComparator.h"
+#include "presets/RegularFileInputStream.h"
 #include "processor/MenuAudioProcessor.h"
 
 #include <algorithm>
@@ -125,16 +126,10 @@ bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& block)
 /** True when the file is a regular file, not a link, whose content is the block. */
 bool holdsExactly (const juce::File& file, const juce::MemoryBlock& block)
 {
-    std::error_code error;
-    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-
-    if (! std::filesystem::is_regular_file (std::filesystem::symlink_status (path, error))
-        || std::filesystem::file_size (path, error) != block.getSize())
-        return false;
-
-    juce::FileInputStream stream (file);
+    RegularFileInputStream stream (file, RegularFileInputStream::Links::refuse);
     juce::MemoryBlock content;
     return stream.openedOk()
+        && stream.getTotalLength() == (juce::int64) block.getSize()
         && stream.readIntoMemoryBlock (content, (juce::pointer_sized_int) block.getSize() + 1) == block.getSize()
         && content == block;
 }

@@ -1,0 +1,158 @@
+#include "presets/RegularFileInputStream.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+#if JUCE_WINDOWS
+namespace
+{
+/** A file on a disk, not a folder, a pipe or a device; not a link either when links are
+    refused.
+*/
+bool isRegularFile (HANDLE handle, RegularFileInputStream::Links links)
+{
+    BY_HANDLE_FILE_INFORMATION information {};
+
+    if (GetFileType (handle) != FILE_TYPE_DISK || ! GetFileInformationByHandle (handle, &information))
+        return false;
+
+    const auto linkRefused = links == RegularFileInputStream::Links::refuse
+                          && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ! linkRefused;
+}
+} // namespace
+
+RegularFileInputStream::RegularFileInputStream (const juce::File& file, Links links)
+{
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder is not opened at all; with
+    // FILE_FLAG_OPEN_REPARSE_POINT a link is opened as itself, so that it can be refused.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    auto opened = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
+
+    if (opened == INVALID_HANDLE_VALUE)
+        return;
+
+    if (isRegularFile (opened, links))
+        handle = opened;
+    else
+        CloseHandle (opened);
+}
+
+RegularFileInputStream::~RegularFileInputStream()
+{
+    if (handle != nullptr)
+        CloseHandle (handle);
+}
+
+bool RegularFileInputStream::openedOk() const noexcept
+{
+    return handle != nullptr;
+}
+
+juce::int64 RegularFileInputStream::getTotalLength()
+{
+    LARGE_INTEGER size {};
+    return handle != nullptr && GetFileSizeEx (handle, &size) ? (juce::int64) size.QuadPart : 0;
+}
+
+int RegularFileInputStream::read (void* destination, int maximumBytes)
+{
+    DWORD numRead = 0;
+
+    if (handle == nullptr || maximumBytes <= 0 || ! ReadFile (handle, destination, (DWORD) maximumBytes, &numRead, nullptr))
+        return 0;
+
+    position += numRead;
+    return (int) numRead;
+}
+
+bool RegularFileInputStream::setPosition (juce::int64 newPosition)
+{
+    LARGE_INTEGER distance {};
+    distance.QuadPart = newPosition;
+
+    if (handle == nullptr || newPosition < 0 || ! SetFilePointerEx (handle, distance, nullptr, FILE_BEGIN))
+        return false;
+
+    position = newPosition;
+    return true;
+}
+#else
+RegularFileInputStream::RegularFileInputStream (const juce::File& file, Links links)
+{
+    // O_NONBLOCK only matters to the open: reads of a regular file never wait for a writer.
+    const auto flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const auto opened = ::open (file.getFullPathName().toRawUTF8(), flags);
+
+    if (opened < 0)
+        return;
+
+    struct stat status;
+
+    if (fstat (opened, &status) == 0 && S_ISREG (status.st_mode))
+        descriptor = opened;
+    else
+        ::close (opened);
+}
+
+RegularFileInputStream::~RegularFileInputStream()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+bool RegularFileInputStream::openedOk() const noexcept
+{
+    return descriptor >= 0;
+}
+
+juce::int64 RegularFileInputStream::getTotalLength()
+{
+    struct stat status;
+    return descriptor >= 0 && fstat (descriptor, &status) == 0 ? (juce::int64) status.st_size : 0;
+}
+
+int RegularFileInputStream::read (void* destination, int maximumBytes)
+{
+    if (descriptor < 0 || maximumBytes <= 0)
+        return 0;
+
+    ssize_t numRead = 0;
+
+    do
+        numRead = ::read (descriptor, destination, (size_t) maximumBytes);
+    while (numRead < 0 && errno == EINTR);
+
+    if (numRead <= 0)
+        return 0;
+
+    position += numRead;
+    return (int) numRead;
+}
+
+bool RegularFileInputStream::setPosition (juce::int64 newPosition)
+{
+    if (descriptor < 0 || newPosition < 0 || lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+        return false;
+
+    position = newPosition;
+    return true;
+}
+#endif
+
+bool RegularFileInputStream::isExhausted()
+{
+    return position >= getTotalLength();
+}
+
+juce::int64 RegularFileInputStream::getPosition()
+{
+    return position;
+}

@@ -1,0 +1,134 @@
+#include "presets/FifoBeforeOpen.h"
+
+#include <cstdarg>
+#include <mutex>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+struct Swap
+{
+    std::mutex lock;
+    bool armed = false;
+    std::string path;
+    int opensLeft = 0;
+    bool swapped = false;
+    bool blockingOpenOfFifo = false;
+};
+
+Swap& theSwap()
+{
+    static Swap swap;
+    return swap;
+}
+
+bool isFifo (const char* path)
+{
+    struct stat status;
+    return stat (path, &status) == 0 && S_ISFIFO (status.st_mode);
+}
+
+/** Runs before every open of the program: puts the FIFO in place at the chosen open and
+    tells whether this open must be refused rather than left to wait.
+*/
+bool refuseBeforeOpening (const char* path, int flags)
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+
+    if (! swap.armed || path == nullptr || swap.path != path)
+        return false;
+
+    if (--swap.opensLeft == 0)
+    {
+        unlink (path);
+        swap.swapped = mkfifo (path, 0644) == 0;
+    }
+
+    const auto waitsForAWriter = (flags & O_ACCMODE) == O_RDONLY && (flags & O_NONBLOCK) == 0;
+
+    if (waitsForAWriter && isFifo (path))
+    {
+        swap.blockingOpenOfFifo = true;
+        return true;
+    }
+
+    return false;
+}
+
+mode_t modeOf (int flags, va_list arguments)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t) va_arg (arguments, int) : 0;
+}
+
+template <typename RealOpen>
+int openThroughTheSwap (const char* name, const char* path, int flags, mode_t mode)
+{
+    static const auto realOpen = reinterpret_cast<RealOpen> (dlsym (RTLD_NEXT, name));
+
+    if (refuseBeforeOpening (path, flags))
+    {
+        errno = EINTR;
+        return -1;
+    }
+
+    return realOpen (path, flags, mode);
+}
+} // namespace
+
+using OpenFunction = int (*) (const char*, int, ...);
+
+extern "C" int open (const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return openThroughTheSwap<OpenFunction> ("open", path, flags, mode);
+}
+
+extern "C" int open64 (const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return openThroughTheSwap<OpenFunction> ("open64", path, flags, mode);
+}
+
+FifoBeforeOpen::FifoBeforeOpen (const juce::File& file, int openNumber)
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    swap.path = file.getFullPathName().toStdString();
+    swap.opensLeft = openNumber;
+    swap.swapped = false;
+    swap.blockingOpenOfFifo = false;
+    swap.armed = true;
+}
+
+FifoBeforeOpen::~FifoBeforeOpen()
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    swap.armed = false;
+}
+
+bool FifoBeforeOpen::swapped() const
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    return swap.swapped;
+}
+
+bool FifoBeforeOpen::aBlockingOpenFoundTheFifo() const
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    return swap.blockingOpenOfFifo;
+}
