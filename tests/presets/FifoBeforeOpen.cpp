@@ -66,10 +66,18 @@ mode_t modeOf (int flags, va_list arguments)
     return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t) va_arg (arguments, int) : 0;
 }
 
-template <typename RealOpen>
-int openThroughTheSwap (const char* name, const char* path, int flags, mode_t mode)
+using OpenFunction = int (*) (const char*, int, ...);
+} // namespace
+
+// On 64-bit Linux open64 is the same call as open; both names lead here.
+extern "C" int open (const char* path, int flags, ...)
 {
-    static const auto realOpen = reinterpret_cast<RealOpen> (dlsym (RTLD_NEXT, name));
+    static const auto realOpen = reinterpret_cast<OpenFunction> (dlsym (RTLD_NEXT, "open"));
+
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
 
     if (refuseBeforeOpening (path, flags))
     {
@@ -79,27 +87,8 @@ int openThroughTheSwap (const char* name, const char* path, int flags, mode_t mo
 
     return realOpen (path, flags, mode);
 }
-} // namespace
 
-using OpenFunction = int (*) (const char*, int, ...);
-
-extern "C" int open (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto mode = modeOf (flags, arguments);
-    va_end (arguments);
-    return openThroughTheSwap<OpenFunction> ("open", path, flags, mode);
-}
-
-extern "C" int open64 (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const auto mode = modeOf (flags, arguments);
-    va_end (arguments);
-    return openThroughTheSwap<OpenFunction> ("open64", path, flags, mode);
-}
+extern "C" int open64 (const char* path, int flags, ...) __attribute__ ((alias ("open")));
 
 FifoBeforeOpen::FifoBeforeOpen (const juce::File& file, int openNumber)
 {
