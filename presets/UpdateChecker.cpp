@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_CURL
+ #include <curl/curl.h>
+#endif
+
 namespace quendal
 {
 namespace
@@ -16,7 +20,17 @@ constexpr int noCheck = 0;
 
 JUCE_IMPLEMENT_SINGLETON (UpdateChecker)
 
-UpdateChecker::UpdateChecker() = default;
+UpdateChecker::UpdateChecker()
+{
+   #if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_CURL
+    // curl initialises its libraries on the thread that first uses it, and OpenSSL, which
+    // it reaches through libssh2, then keeps state on that thread which its exit handler
+    // frees. A check may end during the host's exit: its thread must own none of that, so
+    // curl starts here, on the host's thread. It is never cleaned up, since an abandoned
+    // check may still be running.
+    curl_global_init (CURL_GLOBAL_DEFAULT);
+   #endif
+}
 
 UpdateChecker::~UpdateChecker()
 {
