@@ -16,6 +16,15 @@ namespace
 constexpr const char* updateRequestHeader = "Content-Type: application/json; charset=utf-8";
 constexpr const char* checkerThreadName = "Update check";
 constexpr int noCheck = 0;
+
+// curl would reach other schemes through libraries of their own, such as libssh2 and
+// OpenSSL for sftp and scp, which keep state on the checker's thread that their exit
+// handlers free.
+bool isWebAddress (const juce::URL& address)
+{
+    const auto scheme = address.getScheme();
+    return scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https");
+}
 } // namespace
 
 JUCE_IMPLEMENT_SINGLETON (UpdateChecker)
@@ -142,6 +151,9 @@ void UpdateChecker::run (std::shared_ptr<Queue> queue)
 
 bool UpdateChecker::ask (const Request& request)
 {
+    if (! isWebAddress (request.address))
+        return false;
+
     juce::WebInputStream stream (request.address, true);
     stream.withExtraHeaders (updateRequestHeader)
           .withConnectionTimeout (request.timeoutMilliseconds);

@@ -28,8 +28,8 @@ public:
 
     /** Queues a check for the product and returns its number. onAnswer is called once, on
         the checker's thread, with true exactly when the maker replied "true"; every other
-        reply and every failure give false. A check abandoned before its answer never
-        calls it.
+        reply and every failure give false, and so does an address other than http or
+        https, which is not asked. A check abandoned before its answer never calls it.
     */
     int startCheck (const juce::String& lowerCaseProductCode, std::function<void (bool newerVersionExists)> onAnswer);
 
