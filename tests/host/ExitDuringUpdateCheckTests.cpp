@@ -25,7 +25,7 @@ TEST (ExitDuringUpdateCheck, AHostExitingWhileTheCheckLeftBehindByItsLastInstanc
     ASSERT_TRUE (host.tell (ExitingHost::checkHeld));
 
     const auto window = juce::StringArray::fromTokens (host.readLine(), false);
-    ASSERT_EQ (window[0], ExitingHost::windowReached) << "the host's exit never deleted a thread key with a destructor\n"
+    ASSERT_EQ (window[0], ExitingHost::windowReached) << "the host's exit never deleted a thread key with a destructor; the host "
                                                       << host.describeExit() << "\n" << host.getOutput();
     EXPECT_GE (window[1].getIntValue(), 1) << "the check had ended before the host's exit reached the window";
     EXPECT_TRUE (server.answer ("true")) << "the check was no longer held when the host's exit reached the window";

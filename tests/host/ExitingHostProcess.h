@@ -109,10 +109,11 @@ public:
         return ended && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
-    juce::String describeExit() const
+    /** How the host ended, once it has. */
+    juce::String describeExit()
     {
-        if (! ended)
-            return "is still running";
+        if (! waitForExit())
+            return "never ended";
 
         if (WIFSIGNALED (status))
             return "was ended by signal " + juce::String (WTERMSIG (status)) + " (" + juce::String (strsignal (WTERMSIG (status))) + ")";
