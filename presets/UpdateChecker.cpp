@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_CURL
+ #include <curl/curl.h>
+#endif
+
 namespace quendal
 {
 namespace
@@ -12,11 +16,30 @@ namespace
 constexpr const char* updateRequestHeader = "Content-Type: application/json; charset=utf-8";
 constexpr const char* checkerThreadName = "Update check";
 constexpr int noCheck = 0;
+
+// curl would reach other schemes through libraries of their own, such as libssh2 and
+// OpenSSL for sftp and scp, which keep state on the checker's thread that their exit
+// handlers free.
+bool isWebAddress (const juce::URL& address)
+{
+    const auto scheme = address.getScheme();
+    return scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https");
+}
 } // namespace
 
 JUCE_IMPLEMENT_SINGLETON (UpdateChecker)
 
-UpdateChecker::UpdateChecker() = default;
+UpdateChecker::UpdateChecker()
+{
+   #if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_CURL
+    // curl initialises its libraries on the thread that first uses it, and OpenSSL, which
+    // it reaches through libssh2, then keeps state on that thread which its exit handler
+    // frees. A check may end during the host's exit: its thread must own none of that, so
+    // curl starts here, on the host's thread. It is never cleaned up, since an abandoned
+    // check may still be running.
+    curl_global_init (CURL_GLOBAL_DEFAULT);
+   #endif
+}
 
 UpdateChecker::~UpdateChecker()
 {
@@ -128,6 +151,9 @@ void UpdateChecker::run (std::shared_ptr<Queue> queue)
 
 bool UpdateChecker::ask (const Request& request)
 {
+    if (! isWebAddress (request.address))
+        return false;
+
     juce::WebInputStream stream (request.address, true);
     stream.withExtraHeaders (updateRequestHeader)
           .withConnectionTimeout (request.timeoutMilliseconds);

@@ -16,7 +16,8 @@ namespace quendal
     network layer: abandoning a check only forgets its answer, and a check in flight ends
     on its own, within the time-out. The checker itself goes when JUCE shuts down, after
     the last instance; a check then still inside the network layer is left to end on its
-    own, on a thread that keeps everything it uses and the module's code alive.
+    own, on a thread that keeps everything it uses and the module's code alive, and that
+    owns nothing which the process's exit frees, so that the host may exit at any time.
 */
 class UpdateChecker : private juce::DeletedAtShutdown
 {
@@ -27,8 +28,8 @@ public:
 
     /** Queues a check for the product and returns its number. onAnswer is called once, on
         the checker's thread, with true exactly when the maker replied "true"; every other
-        reply and every failure give false. A check abandoned before its answer never
-        calls it.
+        reply and every failure give false, and so does an address other than http or
+        https, which is not asked. A check abandoned before its answer never calls it.
     */
     int startCheck (const juce::String& lowerCaseProductCode, std::function<void (bool newerVersionExists)> onAnswer);
 

@@ -38,6 +38,20 @@ constexpr ReplyCase replyCases[] = {
     { "a number",                         "200 OK",                    "1",             1, false },
     { "an empty body",                    "200 OK",                    "",              0, false },
 };
+
+struct SchemeCase
+{
+    const char* scheme;
+    bool asked;
+};
+
+constexpr SchemeCase schemeCases[] = {
+    { "https", true },
+    { "HTTP",  true },
+    { "sftp",  false },
+    { "scp",   false },
+    { "ftp",   false },
+};
 } // namespace
 
 class UpdateCheck : public PresetLibraryTest
@@ -129,6 +143,26 @@ TEST_F (UpdateCheck, OnlyTheExactReplyTrueAnnouncesAnUpdate)
         pointAt (server.getEndpoint());
 
         EXPECT_EQ (checkAndWait (*processor), replyCase.expected) << replyCase.description;
+    }
+}
+
+TEST_F (UpdateCheck, OnlyAWebAddressIsAskedAndAnyOtherGivesNoUpdate)
+{
+    const auto processor = makeProcessor();
+
+    for (const auto& schemeCase : schemeCases)
+    {
+        juce::StreamingSocket listener;
+        ASSERT_TRUE (listener.createListener (0, LoopbackUpdateServer::address));
+        pointAt (juce::String (schemeCase.scheme) + "://" + LoopbackUpdateServer::address + ":"
+                 + juce::String (listener.getBoundPort()) + "/installers/update/");
+
+        EXPECT_FALSE (checkAndWait (*processor)) << schemeCase.scheme;
+
+        // Once the check has answered, a connection that it made waits in the listener's queue.
+        const auto asked = listener.waitUntilReady (true, 0) == 1;
+        EXPECT_EQ (asked, schemeCase.asked) << "an update address of scheme " << schemeCase.scheme
+                                            << (asked ? " was contacted" : " was never contacted");
     }
 }
 
