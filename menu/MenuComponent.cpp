@@ -57,6 +57,8 @@ constexpr const char* presetExtension = ".preset";
 constexpr const char* presetPattern = "*.preset";
 constexpr const char* saveTitle = "Save preset";
 constexpr const char* unlistableNameReason = " Its name holds a control character or another character that preset names cannot hold.";
+constexpr const char* noUserFolderMessage = "The preset could not be saved: no folder for your presets was found. "
+                                            "Your home folder is not set, or its path is not text that preset names can hold.";
 
 juce::Image loadArtwork (const char* resourceName)
 {
@@ -244,7 +246,7 @@ juce::File MenuComponent::prepareStartFolder()
 {
     const auto folder = presetManager->userPresetFolder;
 
-    if (! folder.exists())
+    if (folder.getFullPathName().isNotEmpty() && ! folder.exists())
         folder.createDirectory();
 
     return folder;
@@ -324,8 +326,10 @@ void MenuComponent::saveStagedPreset()
         QuestionBox::ask ({ QuestionBox::Buttons::ok,
                             juce::MessageBoxIconType::WarningIcon,
                             saveTitle,
-                            "The preset could not be saved as \"" + target.getFullPathName() + "\"."
-                                + (nameCanBeListed ? juce::String() : juce::String (unlistableNameReason)),
+                            target.getFullPathName().isEmpty()
+                                ? juce::String (noUserFolderMessage)
+                                : "The preset could not be saved as \"" + target.getFullPathName() + "\"."
+                                      + (nameCanBeListed ? juce::String() : juce::String (unlistableNameReason)),
                             [] (int) {} });
 
     refreshPresetDisplay (true);

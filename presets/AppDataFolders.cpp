@@ -5,25 +5,91 @@
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
+#elif ! JUCE_MAC
+ #include <cerrno>
+ #include <cstdlib>
+ #include <cstring>
+ #include <pwd.h>
+ #include <unistd.h>
+ #include <vector>
 #endif
 
 namespace
 {
+/** Only an absolute path names one folder: a relative one would name a folder below
+    whatever folder the host happens to work in.
+*/
+bool isAbsolutePath (const juce::String& path)
+{
+   #if JUCE_WINDOWS
+    const auto hasDrive = path.length() >= 3 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'
+                       && (path[2] == '\\' || path[2] == '/');
+    return hasDrive || path.startsWith ("\\\\");
+   #else
+    return path.startsWithChar ('/');
+   #endif
+}
+
+juce::File folderAt (const juce::String& path)
+{
+    return isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
 juce::File overrideFromEnvironment (const char* variableName)
 {
-    const auto value = SystemText::environmentValue (variableName);
-    return value.isNotEmpty() ? juce::File (value) : juce::File();
+    return folderAt (SystemText::environmentValue (variableName));
 }
 
 #if JUCE_WINDOWS
 juce::File shellFolder (int csidl)
 {
-    WCHAR path[520] = {};
+    WCHAR path[MAX_PATH + 1] = {};
 
     if (SHGetSpecialFolderPathW (nullptr, path, csidl, FALSE))
-        return juce::File (juce::String (path));
+        return folderAt (SystemText::fromUtf16 (path).value_or (juce::String()));
 
     return {};
+}
+#elif ! JUCE_MAC
+constexpr size_t largestPasswordEntry = 1 << 20;
+
+/** The home folder of the user's password entry, or an empty string. */
+juce::String passwordEntryHome()
+{
+    const auto suggestedSize = sysconf (_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer (suggestedSize > 0 ? (size_t) suggestedSize : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    int error = 0;
+
+    while ((error = getpwuid_r (getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < largestPasswordEntry)
+        buffer.resize (buffer.size() * 2);
+
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr)
+        return {};
+
+    return SystemText::fromBytes (found->pw_dir, std::strlen (found->pw_dir)).value_or (juce::String());
+}
+
+/** HOME, or the password entry's home where HOME is unset or empty, as shells take it. A
+    HOME that is set is never passed over: the user asked for that folder.
+*/
+juce::File homeFolder()
+{
+    if (const auto* home = std::getenv ("HOME"); home != nullptr && *home != '\0')
+        return folderAt (SystemText::fromBytes (home, std::strlen (home)).value_or (juce::String()));
+
+    return folderAt (passwordEntryHome());
+}
+
+/** The home's folder of per-user settings. The desktop's list of user folders is not
+    read: it never names this folder, and its entry may be anything a program put there.
+*/
+juce::File userApplicationDataOfHome()
+{
+    const auto home = homeFolder();
+    return home != juce::File() ? home.getChildFile (".config") : juce::File();
 }
 #endif
 } // namespace
@@ -47,7 +113,9 @@ juce::File userAppDataFolder()
 
    #if JUCE_WINDOWS
     return shellFolder (CSIDL_APPDATA);
-   #else
+   #elif JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+   #else
+    return userApplicationDataOfHome();
    #endif
 }

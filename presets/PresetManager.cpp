@@ -60,8 +60,14 @@ juce::String fileNameOf (const juce::String& name)
     return name.removeCharacters (juce::String ("/") + juce::File::getSeparatorString());
 }
 
+/** A file in the folder; none in a folder that is not there (a user without a user
+    folder), rather than one at the root of the disk.
+*/
 juce::File childOf (const juce::File& folder, const juce::String& fileName)
 {
+    if (folder.getFullPathName().isEmpty())
+        return {};
+
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
@@ -589,7 +595,7 @@ bool PresetManager::saveCurrentPreset()
 {
     const auto target = getSaveTarget();
 
-    if (! canBeListed (target))
+    if (target.getFullPathName().isEmpty() || ! canBeListed (target))
         return false;
 
     auto* processor = dynamic_cast<MenuAudioProcessor*> (owner);

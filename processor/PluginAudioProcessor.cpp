@@ -393,10 +393,17 @@ juce::File PluginAudioProcessor::getDataFolder()
 
 juce::File PluginAudioProcessor::getUserPresetFolder()
 {
-    return userAppDataFolder().getChildFile ("Quendal")
-                              .getChildFile ("VORQ")
-                              .getChildFile ("Presets")
-                              .getChildFile ("User");
+    // Without a user folder there is no user-preset folder, rather than one below the
+    // root of the disk.
+    const auto userData = userAppDataFolder();
+
+    if (userData == juce::File())
+        return {};
+
+    return userData.getChildFile ("Quendal")
+                   .getChildFile ("VORQ")
+                   .getChildFile ("Presets")
+                   .getChildFile ("User");
 }
 
 void PluginAudioProcessor::parameterChanged (const juce::String& parameterID, float)

@@ -1,5 +1,8 @@
 #include "MenuTestSupport.h"
 
+#include <optional>
+#include <string>
+
 using namespace MenuTestSupport;
 using quendal::MenuComponent;
 
@@ -254,6 +257,32 @@ TEST_F (MenuCommands, ASaveThatCannotBeWrittenIsReportedAndNotShownAsDone)
     EXPECT_EQ (shownName(), "Alpha");
     EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset"));
     EXPECT_FALSE (findByName (tooLong).isValid());
+    desktop.questions[0].onResult (1);
+}
+
+TEST_F (MenuCommands, WithoutAUserFolderASaveIsRefusedWithAMessageThatSaysWhy)
+{
+    writePreset (environment.factoryFolder().getChildFile ("Brisalto.preset"), 5.0f);
+    const auto* home = std::getenv ("HOME");
+    const auto previousHome = home != nullptr ? std::optional<std::string> (home) : std::nullopt;
+
+    // JUCE's own scan of the fonts reads HOME as well, once per process: it runs first,
+    // under the real home.
+    juce::Font::findAllTypefaceNames();
+    unsetenv ("VORQ_USER_APPDATA");
+    setenv ("HOME", "relative/home", 1);
+
+    open();
+    menu->savePresetChosen (environment.root.getChildFile ("Mine.preset"));
+
+    if (previousHome.has_value())
+        setenv ("HOME", previousHome->c_str(), 1);
+
+    ASSERT_EQ (desktop.questions.size(), 1u) << "the user is not told that the preset was not saved";
+    EXPECT_EQ (desktop.questions[0].buttons, quendal::QuestionBox::Buttons::ok);
+    EXPECT_TRUE (desktop.questions[0].message.contains ("no folder for your presets")) << desktop.questions[0].message;
+    EXPECT_EQ (shownName(), "Brisalto") << "the preset is shown as saved";
+    EXPECT_FALSE (environment.root.getChildFile ("Mine.preset").exists());
     desktop.questions[0].onResult (1);
 }
 
