@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "presets/FileReplacement.h"
 #include "presets/FolderEntries.h"
 #include "presets/OutsideXmlReader.h"
 #include "presets/PresetNameComparator.h"
@@ -94,29 +95,6 @@ bool canBeListed (const juce::File& file)
     return OutsideXmlReader::canBeStored (file.getFullPathName());
 }
 
-/** A hidden file beside the target for its new content. Its name is short and its own:
-    one made from the preset's name would pass the file system's limit on the length of a
-    name while the preset's name still fits.
-*/
-juce::File temporaryFileBeside (const juce::File& target)
-{
-    return target.getParentDirectory().getNonexistentChildFile (".save-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
-                                                                ".tmp", false);
-}
-
-bool writeWhole (const juce::File& file, const juce::MemoryBlock& block)
-{
-    // Unbuffered, so that the write itself reports a disk that takes only part of it.
-    juce::FileOutputStream stream (file, 0);
-
-    if (! stream.openedOk())
-        return false;
-
-    const auto written = stream.write (block.getData(), block.getSize());
-    stream.flush();
-    return written && stream.getStatus().wasOk();
-}
-
 /** The target takes the block's bytes as a whole or keeps what it had: it is replaced
     only once the new content is written and flushed without error.
 */
@@ -125,8 +103,7 @@ bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& block)
     if (block.isEmpty() || target.getParentDirectory().createDirectory().failed())
         return false;
 
-    juce::TemporaryFile temporary (target, temporaryFileBeside (target));
-    return writeWhole (temporary.getFile(), block) && temporary.overwriteTargetFileWithTemporary();
+    return FileReplacement::replaceWith (target, block);
 }
 
 /** True when the file is a regular file, not a link, whose content is the block. */
@@ -156,11 +133,7 @@ std::filesystem::path::string_type realPathOf (const juce::File& folder)
 */
 void removePresetEntry (const juce::File& file)
 {
-    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-    std::error_code error;
-
-    if (const auto status = std::filesystem::symlink_status (path, error); ! error && ! std::filesystem::is_directory (status))
-        std::filesystem::remove (path, error);
+    FileReplacement::removeEntry (file);
 }
 
 juce::ValueTree makePresetNode (const juce::String& name, const juce::String& path)

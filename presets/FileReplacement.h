@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** How the library changes a file in place: new content goes to a temporary file of its
+    own beside the target, which one rename puts in the target's place, and a file is
+    deleted as the entry it is. Another process may put anything at the target meanwhile
+    (a folder, a link); it is replaced by the rename or kept, never deleted, opened or
+    written through.
+*/
+namespace FileReplacement
+{
+/** The target takes the block's bytes as a whole or keeps what it had: true once the
+    bytes are written, flushed and renamed onto it. Nothing is left beside it when the
+    rename fails, as it does when a folder is at the target; a link there is replaced by
+    the rename itself.
+*/
+bool replaceWith (const juce::File& target, const juce::MemoryBlock& block);
+
+/** Removes the entry itself, a file or a link, never what a link leads to nor a folder
+    that has taken its place.
+*/
+void removeEntry (const juce::File& file);
+} // namespace FileReplacement
