@@ -38,7 +38,7 @@ bool writeWhole (HANDLE handle, const juce::MemoryBlock& block)
         left -= written;
     }
 
-    return FlushFileBuffers (handle) != 0;
+    return true;
 }
 #else
 bool writeWhole (int descriptor, const juce::MemoryBlock& block)
@@ -59,7 +59,7 @@ bool writeWhole (int descriptor, const juce::MemoryBlock& block)
         left -= (size_t) written;
     }
 
-    return ::fsync (descriptor) == 0;
+    return true;
 }
 #endif
 } // namespace

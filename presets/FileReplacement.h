@@ -11,7 +11,7 @@
 namespace FileReplacement
 {
 /** The target takes the block's bytes as a whole or keeps what it had: true once the
-    bytes are written, flushed and renamed onto it. Nothing is left beside it when the
+    bytes are written and renamed onto it. Nothing is left beside it when the
     rename fails, as it does when a folder is at the target; a link there is replaced by
     the rename itself.
 */

@@ -96,7 +96,7 @@ bool canBeListed (const juce::File& file)
 }
 
 /** The target takes the block's bytes as a whole or keeps what it had: it is replaced
-    only once the new content is written and flushed without error.
+    only once the new content is written whole without error.
 */
 bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& block)
 {
