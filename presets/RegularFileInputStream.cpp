@@ -12,6 +12,14 @@
 #if JUCE_WINDOWS
 namespace
 {
+/** Neither a folder nor a device, nor a link when links are refused. */
+bool hasRegularFileAttributes (DWORD attributes, RegularFileInputStream::Links links)
+{
+    const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE
+                        | (links == RegularFileInputStream::Links::refuse ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    return (attributes & refused) == 0;
+}
+
 /** A file on a disk, not a folder, a pipe or a device; not a link either when links are
     refused.
 */
@@ -19,21 +27,30 @@ bool isRegularFile (HANDLE handle, RegularFileInputStream::Links links)
 {
     BY_HANDLE_FILE_INFORMATION information {};
 
-    if (GetFileType (handle) != FILE_TYPE_DISK || ! GetFileInformationByHandle (handle, &information))
-        return false;
-
-    const auto linkRefused = links == RegularFileInputStream::Links::refuse
-                          && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ! linkRefused;
+    return GetFileType (handle) == FILE_TYPE_DISK
+        && GetFileInformationByHandle (handle, &information)
+        && hasRegularFileAttributes (information.dwFileAttributes, links);
 }
 } // namespace
 
 RegularFileInputStream::RegularFileInputStream (const juce::File& file, Links links)
 {
-    // Without FILE_FLAG_BACKUP_SEMANTICS a folder is not opened at all; with
+    const auto path = file.getFullPathName();
+    WIN32_FILE_ATTRIBUTE_DATA lookedAt {};
+
+    // These are the entry's own attributes: what a followed link leads to shows only on
+    // the handle.
+    if (! GetFileAttributesExW (path.toWideCharPointer(), GetFileExInfoStandard, &lookedAt)
+        || ! hasRegularFileAttributes (lookedAt.dwFileAttributes, links))
+        return;
+
+    // Windows gives a file's volume and index only through an open handle, so what the
+    // handle leads to is checked again on the handle: another process may have put
+    // anything in the entry's place since its attributes were read. Without
+    // FILE_FLAG_BACKUP_SEMANTICS a folder is not opened at all; with
     // FILE_FLAG_OPEN_REPARSE_POINT a link is opened as itself, so that it can be refused.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    auto opened = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ,
+    auto opened = CreateFileW (path.toWideCharPointer(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
 
     if (opened == INVALID_HANDLE_VALUE)
@@ -85,18 +102,40 @@ bool RegularFileInputStream::setPosition (juce::int64 newPosition)
     return true;
 }
 #else
+namespace
+{
+bool lookAt (const char* path, RegularFileInputStream::Links links, struct stat& status)
+{
+    return (links == RegularFileInputStream::Links::refuse ? lstat (path, &status) : stat (path, &status)) == 0;
+}
+
+bool isTheFileLookedAt (const struct stat& opened, const struct stat& lookedAt)
+{
+    return S_ISREG (opened.st_mode) && opened.st_dev == lookedAt.st_dev && opened.st_ino == lookedAt.st_ino;
+}
+} // namespace
+
 RegularFileInputStream::RegularFileInputStream (const juce::File& file, Links links)
 {
-    // O_NONBLOCK only matters to the open: reads of a regular file never wait for a writer.
-    const auto flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const auto opened = ::open (file.getFullPathName().toRawUTF8(), flags);
+    const auto pathName = file.getFullPathName();
+    const auto* path = pathName.toRawUTF8();
+    struct stat lookedAt;
+
+    if (! lookAt (path, links, lookedAt) || ! S_ISREG (lookedAt.st_mode))
+        return;
+
+    // Another process may put anything in the entry's place before the open: the open
+    // never waits for a FIFO's writer nor takes a terminal, and what it gave is kept only
+    // when it is the very file looked at. O_NONBLOCK means nothing to reads of that file.
+    const auto flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+    const auto opened = ::open (path, flags);
 
     if (opened < 0)
         return;
 
     struct stat status;
 
-    if (fstat (opened, &status) == 0 && S_ISREG (status.st_mode))
+    if (fstat (opened, &status) == 0 && isTheFileLookedAt (status, lookedAt))
         descriptor = opened;
     else
         ::close (opened);

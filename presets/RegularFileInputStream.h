@@ -2,11 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
-/** A regular file read through the one descriptor that opening it gave. Another process
-    may put anything in a file's place between a look at its path and its open, so the
-    path is opened once, without waiting (a FIFO opened to read would wait for a writer
-    for ever), and what was opened is checked on the descriptor itself: anything but a
-    regular file is closed at once and reads as not opened.
+/** A regular file read through the one descriptor that opening it gave. Opening anything
+    else can act on it (a FIFO's waiting writer is let go, a terminal becomes the host's,
+    a tape rewinds), so the path is looked at first and opened only when it is a regular
+    file. Another process may put anything in its place between the look and the open, so
+    the open never waits nor takes a terminal, and what it gave is checked on the
+    descriptor itself: anything but the regular file looked at is closed at once and
+    reads as not opened.
 */
 class RegularFileInputStream : public juce::InputStream
 {

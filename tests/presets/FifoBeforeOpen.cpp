@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,6 +26,20 @@ Swap& theSwap()
 {
     static Swap swap;
     return swap;
+}
+
+struct Watch
+{
+    std::mutex lock;
+    bool armed = false;
+    std::string folderPrefix;
+    std::vector<std::string> paths;
+};
+
+Watch& theWatch()
+{
+    static Watch watch;
+    return watch;
 }
 
 bool isFifo (const char* path)
@@ -61,6 +76,26 @@ bool refuseBeforeOpening (const char* path, int flags)
     return false;
 }
 
+/** What the open would reach: with O_NOFOLLOW a link is not followed and fails to open. */
+bool opensASpecialFile (const char* path, int flags)
+{
+    struct stat status;
+
+    if ((flags & O_NOFOLLOW) != 0 ? lstat (path, &status) != 0 : stat (path, &status) != 0)
+        return false;
+
+    return ! S_ISREG (status.st_mode) && ! S_ISDIR (status.st_mode) && ! S_ISLNK (status.st_mode);
+}
+
+void recordIfSpecial (const char* path, int flags)
+{
+    auto& watch = theWatch();
+    const std::lock_guard<std::mutex> sl (watch.lock);
+
+    if (watch.armed && path != nullptr && std::string (path).rfind (watch.folderPrefix, 0) == 0 && opensASpecialFile (path, flags))
+        watch.paths.emplace_back (path);
+}
+
 mode_t modeOf (int flags, va_list arguments)
 {
     return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t) va_arg (arguments, int) : 0;
@@ -78,6 +113,8 @@ extern "C" int open (const char* path, int flags, ...)
     va_start (arguments, flags);
     const auto mode = modeOf (flags, arguments);
     va_end (arguments);
+
+    recordIfSpecial (path, flags);
 
     if (refuseBeforeOpening (path, flags))
     {
@@ -120,4 +157,27 @@ bool FifoBeforeOpen::aBlockingOpenFoundTheFifo() const
     auto& swap = theSwap();
     const std::lock_guard<std::mutex> sl (swap.lock);
     return swap.blockingOpenOfFifo;
+}
+
+SpecialFileOpens::SpecialFileOpens (const juce::File& folder)
+{
+    auto& watch = theWatch();
+    const std::lock_guard<std::mutex> sl (watch.lock);
+    watch.folderPrefix = folder.getFullPathName().toStdString() + "/";
+    watch.paths.clear();
+    watch.armed = true;
+}
+
+SpecialFileOpens::~SpecialFileOpens()
+{
+    auto& watch = theWatch();
+    const std::lock_guard<std::mutex> sl (watch.lock);
+    watch.armed = false;
+}
+
+std::vector<std::string> SpecialFileOpens::paths() const
+{
+    auto& watch = theWatch();
+    const std::lock_guard<std::mutex> sl (watch.lock);
+    return watch.paths;
 }

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <vector>
+
 /** While it lives, the chosen open of one path finds a FIFO where every look at the path
     before it found the regular file, as when another process (a sync tool, a script)
     swaps the file between a check and the open. The test program's own open() puts the
@@ -20,4 +23,19 @@ public:
 
     /** True when an open of the FIFO would have waited for a writer. */
     bool aBlockingOpenFoundTheFifo() const;
+};
+
+/** While it lives, records every open() of the program whose path lies below the folder
+    and leads, links followed unless the open refuses them, to anything but a regular
+    file or a folder: a FIFO, a device, a socket. It shares the program's one open() with
+    FifoBeforeOpen.
+*/
+class SpecialFileOpens
+{
+public:
+    explicit SpecialFileOpens (const juce::File& folder);
+    ~SpecialFileOpens();
+
+    /** The paths of the special files opened so far, as they were passed to open(). */
+    std::vector<std::string> paths() const;
 };
