@@ -1,3 +1,4 @@
+#include "host/BuiltBundle.h"
 #include "host/ExitingHost.h"
 #include "host/KeyDeletionWindow.h"
 
@@ -48,10 +49,15 @@ std::string readFromTheTest()
 /** The host's own JUCE goes at the end, and with it its hold on the module. */
 int openAnEditorAndReleaseTheInstanceWhileTheCheckIsHeld()
 {
+    const auto bundle = BuiltBundle::path();
+
+    if (! bundle.has_value())
+        return fail ("The bundle's path " VORQ_VST3_BUNDLE " is not UTF-8, so a host cannot be given it.");
+
     juce::ScopedJuceInitialiser_GUI hostJuce;
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VORQ_VST3_BUNDLE);
+    format.findAllTypesForFile (found, *bundle);
 
     if (found.size() != 1)
         return fail ("The bundle " VORQ_VST3_BUNDLE " does not describe one plug-in.");

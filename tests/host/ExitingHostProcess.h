@@ -8,18 +8,23 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 /** The exiting host, started by the test as a process of its own, with the test's
     environment and the given variables, a socket to talk to it line by line and its
-    output in a file for the test to show when it fails.
+    output in a file for the test to show when it fails. An environment may hold any
+    bytes, so its entries, the lines and the output are kept as bytes.
 */
 class ExitingHostProcess
 {
@@ -27,7 +32,10 @@ public:
     /** Only a hang reaches it. */
     static constexpr int lifetimeMilliseconds = 120000;
 
-    explicit ExitingHostProcess (const juce::StringPairArray& variables)
+    /** Names and values, which replace the test's own variables of the same names. */
+    using Variables = std::vector<std::pair<std::string, std::string>>;
+
+    explicit ExitingHostProcess (const Variables& variables)
     {
         int ends[2];
 
@@ -71,14 +79,14 @@ public:
             close (channel);
     }
 
-    bool tell (const juce::String& line)
+    bool tell (const std::string& line)
     {
-        const auto message = (line + "\n").toStdString();
+        const auto message = line + "\n";
         return send (channel, message.data(), message.size(), MSG_NOSIGNAL) == (ssize_t) message.size();
     }
 
     /** The host's next line; empty when it said nothing more. */
-    juce::String readLine()
+    std::string readLine()
     {
         std::string line;
         pollfd waiting { channel, POLLIN, 0 };
@@ -110,20 +118,22 @@ public:
     }
 
     /** How the host ended, once it has. */
-    juce::String describeExit()
+    std::string describeExit()
     {
         if (! waitForExit())
             return "never ended";
 
         if (WIFSIGNALED (status))
-            return "was ended by signal " + juce::String (WTERMSIG (status)) + " (" + juce::String (strsignal (WTERMSIG (status))) + ")";
+            return "was ended by signal " + std::to_string (WTERMSIG (status)) + " (" + strsignal (WTERMSIG (status)) + ")";
 
-        return "exited with status " + juce::String (WEXITSTATUS (status));
+        return "exited with status " + std::to_string (WEXITSTATUS (status));
     }
 
-    juce::String getOutput() const
+    std::string getOutput() const
     {
-        return "The host's output:\n" + output.getFile().loadFileAsString();
+        juce::MemoryBlock written;
+        output.getFile().loadFileAsData (written);
+        return "The host's output:\n" + std::string (static_cast<const char*> (written.getData()), written.getSize());
     }
 
     bool started = false;
@@ -131,20 +141,22 @@ public:
 private:
     static constexpr int pollMilliseconds = 10;
 
-    static std::vector<std::string> environmentWith (const juce::StringPairArray& variables)
+    static std::vector<std::string> environmentWith (const Variables& variables)
     {
         std::vector<std::string> environment;
 
         for (auto** entry = environ; *entry != nullptr; ++entry)
         {
-            const juce::String name = juce::String (*entry).upToFirstOccurrenceOf ("=", false, false);
+            const std::string_view text (*entry);
+            const auto name = text.substr (0, text.find ('='));
+            const auto replaced = std::any_of (variables.begin(), variables.end(), [name] (const auto& variable) { return variable.first == name; });
 
-            if (! variables.containsKey (name))
-                environment.emplace_back (*entry);
+            if (! replaced)
+                environment.emplace_back (text);
         }
 
-        for (const auto& name : variables.getAllKeys())
-            environment.push_back ((name + "=" + variables[name]).toStdString());
+        for (const auto& [name, value] : variables)
+            environment.push_back (name + "=" + value);
 
         return environment;
     }

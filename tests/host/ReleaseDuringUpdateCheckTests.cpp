@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include <unistd.h>
 
@@ -35,18 +37,26 @@ struct Stall
     std::function<bool()> letsTheCheckGo;   // true when the check was still there to let go
 };
 
-int countThreadsNamed (const juce::String& name)
+/** Thread names are compared as the bytes the system holds: a name cut to its first 15
+    bytes may end inside a character.
+*/
+int countThreadsNamed (const std::string& name)
 {
     int count = 0;
 
     for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
-        if (task.getFile().getChildFile ("comm").loadFileAsString().trimEnd() == name)
+    {
+        std::ifstream comm (task.getFile().getChildFile ("comm").getFullPathName().toStdString());
+        std::string threadName;
+
+        if (std::getline (comm, threadName) && threadName == name)
             ++count;
+    }
 
     return count;
 }
 
-bool waitUntilNoThreadIsNamed (const juce::String& name)
+bool waitUntilNoThreadIsNamed (const std::string& name)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + threadEndMilliseconds;
 

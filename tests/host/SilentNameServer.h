@@ -68,12 +68,12 @@ public:
     {
         // The system's resolver connects its socket to the server; the kernel lists it with
         // the server as its remote end until the resolver gives up and closes it.
-        const auto remote = hexOf (address) + ":" + juce::String::toHexString ((juce::uint16) port).paddedLeft ('0', 4).toUpperCase();
+        const auto remote = (hexOf (address) + ":" + juce::String::toHexString ((juce::uint16) port).paddedLeft ('0', 4).toUpperCase()).toStdString();
         std::ifstream table ("/proc/net/udp");
         std::string slot, local, remoteEnd, rest;
 
         while (table >> slot >> local >> remoteEnd && std::getline (table, rest))
-            if (juce::String (remoteEnd) == remote)
+            if (remoteEnd == remote)
                 return true;
 
         return false;

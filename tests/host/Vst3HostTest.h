@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/BuiltBundle.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -29,8 +31,11 @@ protected:
 
     void SetUp() override
     {
+        const auto bundle = BuiltBundle::path();
+        ASSERT_TRUE (bundle.has_value()) << "the bundle's path " << VORQ_VST3_BUNDLE << " is not UTF-8, so a host cannot be given it";
+
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, VORQ_VST3_BUNDLE);
+        format.findAllTypesForFile (found, *bundle);
         ASSERT_EQ (found.size(), 1) << "the bundle " << VORQ_VST3_BUNDLE << " describes one plug-in";
         description = *found[0];
     }
