@@ -53,9 +53,10 @@ constexpr int maximumParameters = 1024;
 std::optional<StoredState> readStateBlob (const void* data, int sizeInBytes);
 
 /** Reads the whole preset file into the block when it is a regular file (after
-    following links) no larger than a state may be. The path is opened once, without
-    waiting, and checked on what was opened: a FIFO, a device, a directory or a socket is
-    never read, since reading one can wait or deliver without end.
+    following links) no larger than a state may be. Only a regular file is opened, once,
+    without waiting, and read only when what was opened is that very file: a FIFO, a
+    device, a directory or a socket is never opened, since opening or reading one can act
+    on it, wait or deliver without end.
 */
 bool readPresetFile (const juce::File& file, juce::MemoryBlock& destination);
 

@@ -348,6 +348,8 @@ TEST_F (PresetFiles, ASaveUnderANameTheLibraryCannotListIsRefusedWhileExoticButV
         EXPECT_EQ (node.isValid(), c.listable) << c.description << ", listed: " << listed.joinIntoString ("|");
 
         if (node.isValid())
+        {
             EXPECT_TRUE (reopenedManager.selectPreset (node)) << c.description << ": the saved preset does not load";
+        }
     }
 }

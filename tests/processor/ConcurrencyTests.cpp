@@ -78,7 +78,7 @@ TEST_F (ProcessorTest, AudioAutomationAndRestoresOnOtherThreadsWhileTheEditorIsO
     {
         for (int round = 0; running.load(); ++round)
         {
-            const auto& blob = states[round % std::size (states)];
+            const auto& blob = states[(size_t) round % std::size (states)];
             processor->setStateInformation (blob.getData(), (int) blob.getSize());
             std::this_thread::yield();
         }
