@@ -1,6 +1,9 @@
 #include "presets/PresetLibraryTest.h"
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -99,4 +102,21 @@ juce::StringArray PresetLibraryTest::childNames (const juce::ValueTree& folderNo
 juce::String PresetLibraryTest::contentOf (const juce::File& file)
 {
     return file.loadFileAsString();
+}
+
+bool PresetLibraryTest::entryExists (const juce::File& file)
+{
+    struct stat status;
+    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0;
+}
+
+bool PresetLibraryTest::isLink (const juce::File& file)
+{
+    struct stat status;
+    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
+}
+
+void PresetLibraryTest::removeTree (const juce::File& folder)
+{
+    std::filesystem::remove_all (folder.getFullPathName().toStdString());
 }

@@ -31,5 +31,14 @@ protected:
     static juce::StringArray childNames (const juce::ValueTree& folderNode);
     static juce::String contentOf (const juce::File& file);
 
+    /** The entry itself, as the folder lists it: a link counts whatever it leads to. */
+    static bool entryExists (const juce::File& file);
+    static bool isLink (const juce::File& file);
+
+    /** Removes the folder and all below it with the system's own calls: JUCE reads a
+        link's target as text when it deletes a tree, which a link's target need not be.
+    */
+    static void removeTree (const juce::File& folder);
+
     juce::File root;
 };

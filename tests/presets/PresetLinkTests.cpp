@@ -5,7 +5,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -27,26 +26,6 @@ void writeRawPreset (const std::string& path, const juce::MemoryBlock& blob)
     ASSERT_GE (descriptor, 0) << "the test cannot write " << path;
     EXPECT_EQ (write (descriptor, blob.getData(), blob.getSize()), (ssize_t) blob.getSize());
     close (descriptor);
-}
-
-/** JUCE reads a link's target as text when it deletes a tree, which the folders here
-    cannot be: the system's own calls remove them.
-*/
-void removeTree (const juce::File& folder)
-{
-    std::filesystem::remove_all (folder.getFullPathName().toStdString());
-}
-
-bool entryExists (const juce::File& file)
-{
-    struct stat status;
-    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0;
-}
-
-bool isLink (const juce::File& file)
-{
-    struct stat status;
-    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
 }
 } // namespace
 

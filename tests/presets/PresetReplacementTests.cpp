@@ -5,8 +5,6 @@
 #include <set>
 #include <string>
 
-#include <sys/stat.h>
-
 namespace
 {
 /** What another process puts in an entry's place just before the library changes it,
@@ -42,23 +40,6 @@ std::set<std::string> entriesIn (const juce::File& folder)
         names.insert (entry.path().filename().native());
 
     return names;
-}
-
-bool entryExists (const juce::File& file)
-{
-    struct stat status;
-    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0;
-}
-
-bool isLink (const juce::File& file)
-{
-    struct stat status;
-    return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
-}
-
-void removeTree (const juce::File& folder)
-{
-    std::filesystem::remove_all (folder.getFullPathName().toStdString());
 }
 } // namespace
 
