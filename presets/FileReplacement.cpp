@@ -1,8 +1,7 @@
 #include "presets/FileReplacement.h"
 
-#include <algorithm>
-
 #if JUCE_WINDOWS
+ #include <algorithm>
  #include <windows.h>
 #else
  #include <cerrno>

@@ -128,14 +128,6 @@ std::filesystem::path::string_type realPathOf (const juce::File& folder)
     return error ? path.native() : real.native();
 }
 
-/** Removes the preset's own entry, a file or a link, never what a link leads to nor a
-    folder that has taken its place.
-*/
-void removePresetEntry (const juce::File& file)
-{
-    FileReplacement::removeEntry (file);
-}
-
 juce::ValueTree makePresetNode (const juce::String& name, const juce::String& path)
 {
     juce::ValueTree node (presetType);
@@ -652,7 +644,7 @@ void PresetManager::deleteCurrentPreset()
     if (! canDeleteCurrentPreset())
         return;
 
-    removePresetEntry (getPresetPath (currentPreset));
+    FileReplacement::removeEntry (getPresetPath (currentPreset));
 
     if (auto parent = currentPreset.getParent(); parent.isValid())
         parent.removeChild (currentPreset, nullptr);

@@ -77,7 +77,7 @@ bool refuseBeforeOpening (const char* path, int flags)
 }
 
 /** What the open would reach: with O_NOFOLLOW a link is not followed and fails to open. */
-bool opensASpecialFile (const char* path, int flags)
+bool opensANonRegularFile (const char* path, int flags)
 {
     struct stat status;
 
@@ -87,12 +87,12 @@ bool opensASpecialFile (const char* path, int flags)
     return ! S_ISREG (status.st_mode) && ! S_ISDIR (status.st_mode) && ! S_ISLNK (status.st_mode);
 }
 
-void recordIfSpecial (const char* path, int flags)
+void recordIfNotRegular (const char* path, int flags)
 {
     auto& watch = theWatch();
     const std::lock_guard<std::mutex> sl (watch.lock);
 
-    if (watch.armed && path != nullptr && std::string (path).rfind (watch.folderPrefix, 0) == 0 && opensASpecialFile (path, flags))
+    if (watch.armed && path != nullptr && std::string (path).rfind (watch.folderPrefix, 0) == 0 && opensANonRegularFile (path, flags))
         watch.paths.emplace_back (path);
 }
 
@@ -114,7 +114,7 @@ extern "C" int open (const char* path, int flags, ...)
     const auto mode = modeOf (flags, arguments);
     va_end (arguments);
 
-    recordIfSpecial (path, flags);
+    recordIfNotRegular (path, flags);
 
     if (refuseBeforeOpening (path, flags))
     {
@@ -159,7 +159,7 @@ bool FifoBeforeOpen::aBlockingOpenFoundTheFifo() const
     return swap.blockingOpenOfFifo;
 }
 
-SpecialFileOpens::SpecialFileOpens (const juce::File& folder)
+NonRegularFileOpens::NonRegularFileOpens (const juce::File& folder)
 {
     auto& watch = theWatch();
     const std::lock_guard<std::mutex> sl (watch.lock);
@@ -168,14 +168,14 @@ SpecialFileOpens::SpecialFileOpens (const juce::File& folder)
     watch.armed = true;
 }
 
-SpecialFileOpens::~SpecialFileOpens()
+NonRegularFileOpens::~NonRegularFileOpens()
 {
     auto& watch = theWatch();
     const std::lock_guard<std::mutex> sl (watch.lock);
     watch.armed = false;
 }
 
-std::vector<std::string> SpecialFileOpens::paths() const
+std::vector<std::string> NonRegularFileOpens::paths() const
 {
     auto& watch = theWatch();
     const std::lock_guard<std::mutex> sl (watch.lock);

@@ -30,12 +30,12 @@ public:
     file or a folder: a FIFO, a device, a socket. It shares the program's one open() with
     FifoBeforeOpen.
 */
-class SpecialFileOpens
+class NonRegularFileOpens
 {
 public:
-    explicit SpecialFileOpens (const juce::File& folder);
-    ~SpecialFileOpens();
+    explicit NonRegularFileOpens (const juce::File& folder);
+    ~NonRegularFileOpens();
 
-    /** The paths of the special files opened so far, as they were passed to open(). */
+    /** The paths of the files that are not regular opened so far, as they were passed to open(). */
     std::vector<std::string> paths() const;
 };

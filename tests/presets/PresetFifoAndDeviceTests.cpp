@@ -121,14 +121,14 @@ std::string listOf (const std::vector<std::string>& paths)
     and the ways the plug-in comes to one more entry of it, each with what a refusal of
     the entry leaves.
 */
-class PresetSpecialEntries : public PresetLibraryTest
+class PresetFifoAndDeviceEntries : public PresetLibraryTest
 {
 protected:
     struct WayToTheEntry
     {
         const char* description;
-        juce::File (PresetSpecialEntries::*entry) () const;
-        void (PresetSpecialEntries::*meet) (const juce::File&) const;
+        juce::File (PresetFifoAndDeviceEntries::*entry) () const;
+        void (PresetFifoAndDeviceEntries::*meet) (const juce::File&) const;
     };
 
     static const WayToTheEntry waysToTheEntry[];
@@ -216,14 +216,14 @@ protected:
     }
 };
 
-const PresetSpecialEntries::WayToTheEntry PresetSpecialEntries::waysToTheEntry[] = {
-    { "selecting it in the list",                           &PresetSpecialEntries::userEntry,          &PresetSpecialEntries::selectTheListedEntry },
-    { "loading its path",                                   &PresetSpecialEntries::userEntry,          &PresetSpecialEntries::loadTheEntrysPath },
-    { "building the plug-in with it as the default preset", &PresetSpecialEntries::defaultPresetEntry, &PresetSpecialEntries::buildWithTheEntryAsDefaultPreset },
-    { "building the plug-in with it as the index file",     &PresetSpecialEntries::indexEntry,         &PresetSpecialEntries::buildWithTheEntryAsIndexFile },
+const PresetFifoAndDeviceEntries::WayToTheEntry PresetFifoAndDeviceEntries::waysToTheEntry[] = {
+    { "selecting it in the list",                           &PresetFifoAndDeviceEntries::userEntry,          &PresetFifoAndDeviceEntries::selectTheListedEntry },
+    { "loading its path",                                   &PresetFifoAndDeviceEntries::userEntry,          &PresetFifoAndDeviceEntries::loadTheEntrysPath },
+    { "building the plug-in with it as the default preset", &PresetFifoAndDeviceEntries::defaultPresetEntry, &PresetFifoAndDeviceEntries::buildWithTheEntryAsDefaultPreset },
+    { "building the plug-in with it as the index file",     &PresetFifoAndDeviceEntries::indexEntry,         &PresetFifoAndDeviceEntries::buildWithTheEntryAsIndexFile },
 };
 
-TEST_F (PresetSpecialEntries, AProgramWaitingToWriteIntoAFifoInTheLibraryIsStillWaitingAfterThePluginCameToIt)
+TEST_F (PresetFifoAndDeviceEntries, AProgramWaitingToWriteIntoAFifoInTheLibraryIsStillWaitingAfterThePluginCameToIt)
 {
     for (const auto& way : waysToTheEntry)
     {
@@ -233,7 +233,7 @@ TEST_F (PresetSpecialEntries, AProgramWaitingToWriteIntoAFifoInTheLibraryIsStill
         const WaitingWriter writer (entry, root.getChildFile ("Pipe.fifo"));
         ASSERT_TRUE (writer.wasMade()) << "the test cannot make its FIFO";
         ASSERT_TRUE (writer.waitUntilWaiting()) << "the test's writer never came to wait in its open of the FIFO";
-        const SpecialFileOpens opens (root);
+        const NonRegularFileOpens opens (root);
 
         (this->*way.meet) (entry);
 
@@ -243,7 +243,7 @@ TEST_F (PresetSpecialEntries, AProgramWaitingToWriteIntoAFifoInTheLibraryIsStill
     }
 }
 
-TEST_F (PresetSpecialEntries, ADeviceInTheLibraryIsRefusedWithoutBeingOpened)
+TEST_F (PresetFifoAndDeviceEntries, ADeviceInTheLibraryIsRefusedWithoutBeingOpened)
 {
     constexpr const char* devices[] = { "/dev/null", "/dev/zero" };
 
@@ -256,7 +256,7 @@ TEST_F (PresetSpecialEntries, ADeviceInTheLibraryIsRefusedWithoutBeingOpened)
             const auto entry = (this->*way.entry)();
             entry.getParentDirectory().createDirectory();
             ASSERT_EQ (symlink (device, entry.getFullPathName().toRawUTF8()), 0) << "the test cannot make its link";
-            const SpecialFileOpens opens (root);
+            const NonRegularFileOpens opens (root);
 
             (this->*way.meet) (entry);
 
