@@ -11,9 +11,10 @@
 namespace FileReplacement
 {
 /** The target takes the block's bytes as a whole or keeps what it had: true once the
-    bytes are written and renamed onto it. Nothing is left beside it when the
-    rename fails, as it does when a folder is at the target; a link there is replaced by
-    the rename itself.
+    bytes are written, forced to the disk and renamed onto it, so that a crash or a power
+    cut right after leaves the new content, never an empty file. Nothing is left beside
+    it when the write, the sync or the rename fails, as the rename does when a folder is
+    at the target; a link there is replaced by the rename itself.
 */
 bool replaceWith (const juce::File& target, const juce::MemoryBlock& block);
 

@@ -17,6 +17,7 @@ struct Swap
     std::mutex lock;
     bool armed = false;
     std::string path;
+    std::string replacement;
     int opensLeft = 0;
     bool swapped = false;
     bool blockingOpenOfFifo = false;
@@ -42,6 +43,21 @@ Watch& theWatch()
     return watch;
 }
 
+struct Taking
+{
+    std::mutex lock;
+    bool armed = false;
+    std::string folderPrefix;
+    int namesLeft = 0;
+    std::vector<std::string> paths;
+};
+
+Taking& theTaking()
+{
+    static Taking taking;
+    return taking;
+}
+
 bool isFifo (const char* path)
 {
     struct stat status;
@@ -61,8 +77,15 @@ bool refuseBeforeOpening (const char* path, int flags)
 
     if (--swap.opensLeft == 0)
     {
-        unlink (path);
-        swap.swapped = mkfifo (path, 0644) == 0;
+        if (swap.replacement.empty())
+        {
+            unlink (path);
+            swap.swapped = mkfifo (path, 0644) == 0;
+        }
+        else
+        {
+            swap.swapped = renameat (AT_FDCWD, swap.replacement.c_str(), AT_FDCWD, path) == 0;
+        }
     }
 
     const auto waitsForAWriter = (flags & O_ACCMODE) == O_RDONLY && (flags & O_NONBLOCK) == 0;
@@ -96,12 +119,47 @@ void recordIfNotRegular (const char* path, int flags)
         watch.paths.emplace_back (path);
 }
 
+using OpenFunction = int (*) (const char*, int, ...);
+
+/** Runs before every open of the program: another writer takes a temporary file's name
+    just before the program creates it.
+*/
+void takeTheNameFirst (OpenFunction realOpen, const char* path, int flags)
+{
+    auto& taking = theTaking();
+    const std::lock_guard<std::mutex> sl (taking.lock);
+    const auto exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+
+    if (! taking.armed || taking.namesLeft <= 0 || path == nullptr || ! exclusive)
+        return;
+
+    const std::string entry (path);
+    const auto name = entry.substr (entry.rfind ('/') + 1);
+    const auto isHiddenTemporary = name.rfind (".", 0) == 0 && name.size() > 4 && name.compare (name.size() - 4, 4, ".tmp") == 0;
+
+    if (entry.rfind (taking.folderPrefix, 0) != 0 || ! isHiddenTemporary)
+        return;
+
+    const auto descriptor = realOpen (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (descriptor < 0)
+        return;
+
+    const std::string bytes (TemporaryNamesTaken::otherWritersBytes);
+    const auto written = write (descriptor, bytes.data(), bytes.size()) == (ssize_t) bytes.size();
+    close (descriptor);
+
+    if (written)
+    {
+        --taking.namesLeft;
+        taking.paths.push_back (entry);
+    }
+}
+
 mode_t modeOf (int flags, va_list arguments)
 {
     return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t) va_arg (arguments, int) : 0;
 }
-
-using OpenFunction = int (*) (const char*, int, ...);
 } // namespace
 
 // On 64-bit Linux open64 is the same call as open; both names lead here.
@@ -115,6 +173,7 @@ extern "C" int open (const char* path, int flags, ...)
     va_end (arguments);
 
     recordIfNotRegular (path, flags);
+    takeTheNameFirst (realOpen, path, flags);
 
     if (refuseBeforeOpening (path, flags))
     {
@@ -132,6 +191,7 @@ FifoBeforeOpen::FifoBeforeOpen (const juce::File& file, int openNumber)
     auto& swap = theSwap();
     const std::lock_guard<std::mutex> sl (swap.lock);
     swap.path = file.getFullPathName().toStdString();
+    swap.replacement.clear();
     swap.opensLeft = openNumber;
     swap.swapped = false;
     swap.blockingOpenOfFifo = false;
@@ -180,4 +240,54 @@ std::vector<std::string> NonRegularFileOpens::paths() const
     auto& watch = theWatch();
     const std::lock_guard<std::mutex> sl (watch.lock);
     return watch.paths;
+}
+
+SavedBeforeOpen::SavedBeforeOpen (const juce::File& file, const juce::File& replacement, int openNumber)
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    swap.path = file.getFullPathName().toStdString();
+    swap.replacement = replacement.getFullPathName().toStdString();
+    swap.opensLeft = openNumber;
+    swap.swapped = false;
+    swap.blockingOpenOfFifo = false;
+    swap.armed = true;
+}
+
+SavedBeforeOpen::~SavedBeforeOpen()
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    swap.armed = false;
+}
+
+bool SavedBeforeOpen::swapped() const
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    return swap.swapped;
+}
+
+TemporaryNamesTaken::TemporaryNamesTaken (const juce::File& folder, int namesTaken)
+{
+    auto& taking = theTaking();
+    const std::lock_guard<std::mutex> sl (taking.lock);
+    taking.folderPrefix = folder.getFullPathName().toStdString() + "/";
+    taking.namesLeft = namesTaken;
+    taking.paths.clear();
+    taking.armed = true;
+}
+
+TemporaryNamesTaken::~TemporaryNamesTaken()
+{
+    auto& taking = theTaking();
+    const std::lock_guard<std::mutex> sl (taking.lock);
+    taking.armed = false;
+}
+
+std::vector<std::string> TemporaryNamesTaken::takenPaths() const
+{
+    auto& taking = theTaking();
+    const std::lock_guard<std::mutex> sl (taking.lock);
+    return taking.paths;
 }
