@@ -104,6 +104,11 @@ bool RegularFileInputStream::setPosition (juce::int64 newPosition)
 #else
 namespace
 {
+/** Each new look follows a save that completed meanwhile; a file saved again and again
+    faster than it can be opened is refused after these.
+*/
+constexpr int looksAtAReplacedFile = 8;
+
 bool lookAt (const char* path, RegularFileInputStream::Links links, struct stat& status)
 {
     return (links == RegularFileInputStream::Links::refuse ? lstat (path, &status) : stat (path, &status)) == 0;
@@ -119,26 +124,41 @@ RegularFileInputStream::RegularFileInputStream (const juce::File& file, Links li
 {
     const auto pathName = file.getFullPathName();
     const auto* path = pathName.toRawUTF8();
-    struct stat lookedAt;
 
-    if (! lookAt (path, links, lookedAt) || ! S_ISREG (lookedAt.st_mode))
-        return;
-
-    // Another process may put anything in the entry's place before the open: the open
-    // never waits for a FIFO's writer nor takes a terminal, and what it gave is kept only
-    // when it is the very file looked at. O_NONBLOCK means nothing to reads of that file.
+    // Another process may put anything in the entry's place between the look and the
+    // open: the open never waits for a FIFO's writer nor takes a terminal, and what it
+    // gave is kept only when it is the very file looked at. Another instance's save puts
+    // a new whole file there, so a different regular file is looked at again, a bounded
+    // number of times; anything else is refused. O_NONBLOCK means nothing to reads of a
+    // regular file.
     const auto flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
-    const auto opened = ::open (path, flags);
 
-    if (opened < 0)
-        return;
+    for (int look = 0; look < looksAtAReplacedFile; ++look)
+    {
+        struct stat lookedAt;
 
-    struct stat status;
+        if (! lookAt (path, links, lookedAt) || ! S_ISREG (lookedAt.st_mode))
+            return;
 
-    if (fstat (opened, &status) == 0 && isTheFileLookedAt (status, lookedAt))
-        descriptor = opened;
-    else
+        const auto opened = ::open (path, flags);
+
+        if (opened < 0)
+            return;
+
+        struct stat status;
+        const auto statusRead = fstat (opened, &status) == 0;
+
+        if (statusRead && isTheFileLookedAt (status, lookedAt))
+        {
+            descriptor = opened;
+            return;
+        }
+
         ::close (opened);
+
+        if (! statusRead || ! S_ISREG (status.st_mode))
+            return;
+    }
 }
 
 RegularFileInputStream::~RegularFileInputStream()

@@ -7,8 +7,8 @@
     a tape rewinds), so the path is looked at first and opened only when it is a regular
     file. Another process may put anything in its place between the look and the open, so
     the open never waits nor takes a terminal, and what it gave is checked on the
-    descriptor itself: anything but the regular file looked at is closed at once and
-    reads as not opened.
+    descriptor itself: a new regular file, as another instance's save puts there, is
+    looked at and opened again; anything else is closed at once and reads as not opened.
 */
 class RegularFileInputStream : public juce::InputStream
 {

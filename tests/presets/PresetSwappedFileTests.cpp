@@ -72,3 +72,30 @@ TEST_F (PresetSwappedFiles, AnIndexFileSwappedForAFifoBeforeEitherOfItsReadsIsRe
         EXPECT_TRUE (contentOf (indexFile()).contains ("Lead.preset"));
     }
 }
+
+TEST_F (PresetSwappedFiles, APresetThatAnotherInstanceSavesBetweenItsCheckAndItsOpenIsReadInItsNewContent)
+{
+    const auto lead = writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+    const auto defaultPreset = writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+    const auto savedElsewhere = root.getChildFile ("saved by another instance");
+
+    {
+        const auto processor = makeProcessor();
+        writePreset (savedElsewhere, 44);
+        SavedBeforeOpen save (lead, savedElsewhere, 1);
+
+        EXPECT_TRUE (processor->presetManager->loadPresetFile (lead.getFullPathName())) << "the load is refused";
+
+        ASSERT_TRUE (save.swapped());
+        EXPECT_EQ (inputGainOf (*processor), 44.0f);
+        EXPECT_EQ (statePathOf (*processor), lead.getFullPathName());
+    }
+
+    writePreset (savedElsewhere, 74);
+    SavedBeforeOpen save (defaultPreset, savedElsewhere, 1);
+    const auto processor = makeProcessor();
+
+    ASSERT_TRUE (save.swapped());
+    EXPECT_EQ (inputGainOf (*processor), 74.0f) << "building the plug-in refuses its default preset";
+    EXPECT_EQ (processor->presetManager->currentPreset, processor->presetManager->findDefaultPreset());
+}
