@@ -87,6 +87,21 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& name)
     return childOf (folder, presetFileNameOf (name));
 }
 
+/** The preset node among the folder node's children that names the staged node's file:
+    the same staged path, or a name that gives the same file name in that folder.
+*/
+juce::ValueTree findPresetOfSameFile (const juce::ValueTree& folderNode, const juce::ValueTree& staged)
+{
+    const auto fileName = presetFileNameOf (staged[nameProperty].toString());
+
+    for (const auto& child : folderNode)
+        if (child.hasType (presetType)
+            && (child[pathProperty] == staged[pathProperty] || presetFileNameOf (child[nameProperty].toString()) == fileName))
+            return child;
+
+    return {};
+}
+
 /** A state names its preset by path, and the scan lists no file whose name a state
     cannot hold: a preset saved under such a path would be lost from view.
 */
@@ -602,13 +617,12 @@ void PresetManager::commitPendingPreset()
     const auto inUser = isInUserCategory (currentPreset);
     auto parent = inUser ? currentPreset.getParent() : getCategoryTree (userCategory);
 
-    if (inUser)
-    {
-        if (const auto samePath = parent.getChildWithProperty (pathProperty, pendingPreset[pathProperty]); samePath.isValid())
-            parent.removeChild (samePath, nullptr);
-        else if (currentPreset[nameProperty].toString() == placeholderName)
-            parent.removeChild (currentPreset, nullptr);
-    }
+    // The list holds each file once: a node that already stands for the file just
+    // written, listed by a scan or staged by an earlier save, gives way to the staged one.
+    if (const auto sameFile = findPresetOfSameFile (parent, pendingPreset); sameFile.isValid())
+        parent.removeChild (sameFile, nullptr);
+    else if (inUser && currentPreset[nameProperty].toString() == placeholderName)
+        parent.removeChild (currentPreset, nullptr);
 
     if (parent.isValid())
     {

@@ -98,6 +98,50 @@ TEST_F (PresetFiles, SavingUnderTheCurrentLowerCasePathOverwritesTheFileAndCommi
     EXPECT_EQ (inputGainOf (*processor), 0.0f);
 }
 
+TEST_F (PresetFiles, SavingUnderTheNameOfAnExistingUserPresetListsItsFileOnce)
+{
+    struct Case
+    {
+        const char* description;
+        const char* current;
+    };
+
+    constexpr Case cases[] = {
+        { "a factory preset current", "Brisalto.preset" },
+        { "that user preset current", "Lead.preset" },
+        { "another user preset current", "Pad.preset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        removeTree (root);
+        writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
+        writePreset (userFolder().getChildFile ("Lead.preset"), 61);
+        writePreset (userFolder().getChildFile ("Pad.preset"), 62);
+
+        const auto processor = makeProcessor();
+        auto& manager = *processor->presetManager;
+        const auto folderOfCurrent = manager.getCategoryTree (juce::String (c.current) == "Brisalto.preset" ? 0 : 2);
+        ASSERT_TRUE (manager.selectPreset (folderOfCurrent.getChildWithProperty ("name", c.current)));
+        processor->valueTreeState.getParameter ("gain_Input")->setValueNotifyingHost (0.0f);
+
+        manager.setPresetName ("Lead");
+        ASSERT_TRUE (manager.saveCurrentPreset());
+
+        juce::StringArray listedFiles;
+
+        for (const auto& child : manager.getCategoryTree (2))
+            listedFiles.add (manager.getPresetPath (child).getFileName());
+
+        EXPECT_EQ (listedFiles, juce::StringArray ({ "Lead.preset", "Pad.preset" })) << "the saved preset is listed once, as the next scan lists it";
+        EXPECT_EQ (manager.getPresetPath (manager.currentPreset), userFolder().getChildFile ("Lead.preset"));
+
+        manager.loadPresetFile (userFolder().getChildFile ("Lead.preset").getFullPathName());
+        EXPECT_EQ (inputGainOf (*processor), 0.0f);
+    }
+}
+
 TEST_F (PresetFiles, SavingWhileSideBIsLiveStoresTheStateInSlotBOnly)
 {
     const auto processor = makeProcessor();
