@@ -5,7 +5,12 @@
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
-#elif ! JUCE_MAC
+ #include <cwchar>
+#else
+ #include <climits>
+#endif
+
+#if ! JUCE_WINDOWS && ! JUCE_MAC
  #include <cerrno>
  #include <cstdlib>
  #include <cstring>
@@ -16,6 +21,14 @@
 
 namespace
 {
+#if JUCE_WINDOWS
+constexpr const char* pathSeparators = "\\/";
+constexpr size_t pathLimit = MAX_PATH;
+#else
+constexpr const char* pathSeparators = "/";
+constexpr size_t pathLimit = PATH_MAX;
+#endif
+
 /** Only an absolute path names one folder: a relative one would name a folder below
     whatever folder the host happens to work in.
 */
@@ -30,9 +43,36 @@ bool isAbsolutePath (const juce::String& path)
    #endif
 }
 
+/** The system takes no path as long as its limit, which counts the terminating zero, and
+    JUCE walks a path of tens of thousands of folders for seconds when it makes one.
+*/
+bool isWithinPathLimit (const juce::String& path)
+{
+   #if JUCE_WINDOWS
+    return std::wcslen (path.toWideCharPointer()) < pathLimit;
+   #else
+    return path.getNumBytesAsUTF8() < pathLimit;
+   #endif
+}
+
+/** JUCE takes "." and ".." out of a path by its text alone: a ".." that climbs above the
+    root is dropped and the rest names a folder below the host's working folder, and a
+    ".." after a link names another folder than the system's. A path with such a folder
+    names no one folder.
+*/
+bool hasDotFolder (const juce::String& path)
+{
+    juce::StringArray folders;
+    folders.addTokens (path, pathSeparators, {});
+    return folders.contains (".") || folders.contains ("..");
+}
+
 juce::File folderAt (const juce::String& path)
 {
-    return isAbsolutePath (path) ? juce::File (path) : juce::File();
+    if (! isAbsolutePath (path) || ! isWithinPathLimit (path) || hasDotFolder (path))
+        return {};
+
+    return juce::File (path);
 }
 
 juce::File overrideFromEnvironment (const char* variableName)

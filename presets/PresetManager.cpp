@@ -224,8 +224,7 @@ juce::File PresetManager::getCategoryFolder (int folderKind)
     else if (folderKind == userFolderKind)
         folder = userPresetFolder;
     else if (folderKind > dataFolderKind && folderKind < userFolderKind)
-        folder = getCategoryFolder (dataFolderKind).getChildFile (presetsFolderName)
-                                                   .getChildFile (categories[folderKind - 1].type);
+        folder = childOf (childOf (getCategoryFolder (dataFolderKind), presetsFolderName), categories[folderKind - 1].type);
 
     if (folder.getFullPathName().isNotEmpty() && ! folder.exists())
         folder.createDirectory();
@@ -283,7 +282,7 @@ void PresetManager::loadIndex()
     if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.exists())
         dataFolder.createDirectory();
 
-    const auto file = dataFolder.getChildFile (indexFileName);
+    const auto file = childOf (dataFolder, indexFileName);
 
     // The file is only an index of the folders, rebuilt from the scan and written again:
     // of its text only the root's name is kept. One whose root cannot be read counts as
@@ -319,7 +318,7 @@ void PresetManager::saveIndex()
     if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.exists())
         dataFolder.createDirectory();
 
-    const auto file = dataFolder.getChildFile (indexFileName);
+    const auto file = childOf (dataFolder, indexFileName);
 
     // Only an index that is not there yet starts afresh: when the file cannot be written,
     // the index just rebuilt from the disk must stay usable in memory. The file is made
@@ -327,6 +326,10 @@ void PresetManager::saveIndex()
     // writing where the link leads.
     if (! index.isValid())
         index = juce::ValueTree (filesType);
+
+    // Without a data folder the index has no file and lives in memory alone.
+    if (file == juce::File())
+        return;
 
     const auto xml = index.createXml();
 

@@ -388,7 +388,14 @@ juce::AudioProcessorValueTreeState* PluginAudioProcessor::getValueTreeState()
 
 juce::File PluginAudioProcessor::getDataFolder()
 {
-    return commonAppDataFolder().getChildFile ("Quendal").getChildFile ("VORQ");
+    // Without a common folder there is no data folder, rather than one at the root of
+    // the disk.
+    const auto commonData = commonAppDataFolder();
+
+    if (commonData == juce::File())
+        return {};
+
+    return commonData.getChildFile ("Quendal").getChildFile ("VORQ");
 }
 
 juce::File PluginAudioProcessor::getUserPresetFolder()

@@ -1,5 +1,8 @@
 #include "presets/PresetLibraryTest.h"
 
+#include <iterator>
+#include <vector>
+
 namespace
 {
 juce::String withLineEnds (const juce::StringArray& lines)
@@ -184,6 +187,51 @@ TEST_F (PresetIndex, CategoryFoldersAreCreatedOnDemandAndUnknownKindsGiveNoFolde
 
     for (auto kind : { -1, 4 })
         EXPECT_EQ (manager.getCategoryFolder (kind), juce::File()) << "kind " << kind;
+}
+
+TEST_F (PresetIndex, WithoutADataFolderNothingIsMadeAndTheUserPresetsWorkAlone)
+{
+    writePreset (userFolder().getChildFile ("Mine.preset"), 21);
+    const auto processor = makeProcessor();
+
+    // A child of an empty folder is a path at the root of the disk, where the library's
+    // parts would then be made.
+    const juce::File rootEntries[] = { juce::File ("/files.xml"), juce::File ("/Presets") };
+    std::vector<bool> existedBefore;
+
+    for (const auto& entry : rootEntries)
+        existedBefore.push_back (entryExists (entry));
+
+    processor->presetManager = std::make_unique<quendal::PresetManager> (processor.get(), juce::File(), processor->getUserPresetFolder(),
+                                                                         &processor->valueTreeState, processor->title, processor->productCode);
+    auto& manager = *processor->presetManager;
+    manager.selectDefaultPreset();
+
+    for (int kind = 0; kind < 3; ++kind)
+        EXPECT_EQ (manager.getCategoryFolder (kind).getFullPathName(), juce::String()) << "kind " << kind << " has a folder without a data folder";
+
+    EXPECT_EQ (manager.getCategoryTree (0).getNumChildren(), 0) << "the factory category lists presets from somewhere";
+    EXPECT_EQ (manager.getCategoryTree (1).getNumChildren(), 0) << "the artists category lists presets from somewhere";
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ("Mine.preset"));
+    EXPECT_TRUE (manager.selectPreset (manager.getCategoryTree (2).getChild (0)));
+    EXPECT_EQ (inputGainOf (*processor), 21.0f) << "the user preset is not loaded";
+
+    manager.setPresetName ("Another");
+    EXPECT_TRUE (manager.saveCurrentPreset()) << "a save into the user folder is refused";
+    EXPECT_TRUE (userFolder().getChildFile ("Another.preset").existsAsFile());
+
+    manager.deleteCurrentPreset();
+    EXPECT_FALSE (userFolder().getChildFile ("Another.preset").exists()) << "the saved preset is not deleted";
+    EXPECT_EQ (childNames (manager.getCategoryTree (2)), juce::StringArray ("Mine.preset"));
+
+    for (size_t i = 0; i < std::size (rootEntries); ++i)
+    {
+        if (! existedBefore[i] && entryExists (rootEntries[i]))
+        {
+            ADD_FAILURE() << rootEntries[i].getFullPathName() << " was made at the root of the disk";
+            removeTree (rootEntries[i]);
+        }
+    }
 }
 
 TEST_F (PresetIndex, APresetPathFollowsTheNodesPlaceInTheIndex)

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -77,6 +79,45 @@ void expectUserFolderOfHome (const std::optional<std::string>& home, const std::
     EXPECT_EXIT (lookUp(), testing::ExitedWithCode (0), "")
         << description << ": the user folder is not \"" << expected << "\"" << (expected.empty() ? " (none)" : "");
 }
+
+/** An absolute path of exactly that many bytes, in folders of ordinary length. */
+std::string absolutePathOfLength (size_t length)
+{
+    std::string path (length, 'a');
+
+    for (size_t i = 0; i < length; i += 100)
+        path[i] = '/';
+
+    return path;
+}
+
+struct FolderValue
+{
+    std::string description;
+    std::string value;
+};
+
+/** Absolute values that name no one folder: JUCE would take their "." and ".." out by
+    the text, and the system takes no path as long as its limit.
+*/
+std::vector<FolderValue> absoluteValuesThatNameNoFolder()
+{
+    std::string twentyThousandFolders;
+
+    for (int i = 0; i < 20000; ++i)
+        twentyThousandFolders += "/a";
+
+    return {
+        { "the root's parent",                           "/.." },
+        { "a folder beside the root",                    "/../x" },
+        { "a climb after a dot",                         "/./../y" },
+        { "a climb after a doubled separator and a dot", "//./.." },
+        { "a climb that stays below the root",           "/home/ana/../bob" },
+        { "a dot between folders",                       "/home/./ana" },
+        { "a path as long as the system's limit",        absolutePathOfLength (PATH_MAX) },
+        { "twenty thousand folders",                     twentyThousandFolders },
+    };
+}
 } // namespace
 
 TEST (UserFolder, AnOrdinaryHomeGivesItsConfigurationFolderAndAnUnsetOrEmptyHomeThePasswordEntrys)
@@ -95,6 +136,9 @@ TEST (UserFolder, AnOrdinaryHomeGivesItsConfigurationFolderAndAnUnsetOrEmptyHome
         { "a plain home",                       std::string ("/home/ana"),             "/home/ana/.config" },
         { "a home named in UTF-8",              std::string ("/home/jos\xc3\xa9"),     "/home/jos\xc3\xa9/.config" },
         { "a home with a trailing separator",   std::string ("/home/ana/"),            "/home/ana/.config" },
+        { "a home with a doubled separator",    std::string ("/home//ana"),            "/home/ana/.config" },
+        { "a home of names with dots",          std::string ("/home/ana./..bob"),      "/home/ana./..bob/.config" },
+        { "a home just within the path limit",  absolutePathOfLength (PATH_MAX - 1),   absolutePathOfLength (PATH_MAX - 1) + "/.config" },
         { "an unset home",                      std::nullopt,                          entryHome + "/.config" },
         { "an empty home",                      std::string(),                         entryHome + "/.config" },
     };
@@ -124,6 +168,12 @@ TEST (UserFolder, AHomeThatIsNotTextOrNotAnAbsolutePathGivesNoUserFolder)
 
     for (const auto& c : cases)
         expectUserFolderOfHome (c.home, {}, c.description);
+}
+
+TEST (UserFolder, AHomeWithADotOrDotDotFolderOrAsLongAsThePathLimitGivesNoUserFolder)
+{
+    for (const auto& c : absoluteValuesThatNameNoFolder())
+        expectUserFolderOfHome (c.value, {}, "a home of " + c.description);
 }
 
 TEST (UserFolder, TheDesktopsListOfUserFoldersIsNeverRead)
@@ -170,11 +220,52 @@ TEST (UserFolder, AnOverrideThatIsNotAnAbsolutePathCountsAsNotSet)
     }
 }
 
-/** A user without a user folder: HOME is relative and the user override is not set,
+TEST (UserFolder, AnOverrideWithADotOrDotDotFolderOrAsLongAsThePathLimitCountsAsNotSet)
+{
+    constexpr const char* overrides[] = { "VORQ_COMMON_APPDATA", "VORQ_USER_APPDATA" };
+    const auto values = absoluteValuesThatNameNoFolder();
+
+    for (const auto* variable : overrides)
+    {
+        const auto lookUp = [variable] { return juce::String (variable) == userOverride ? userAppDataFolder() : commonAppDataFolder(); };
+        unsetenv (variable);
+        const auto unrelocated = lookUp();
+
+        for (const auto& c : values)
+        {
+            setenv (variable, c.value.c_str(), 1);
+            EXPECT_EQ (lookUp().getFullPathName(), unrelocated.getFullPathName()) << variable << " set to " << c.description << " relocates the library";
+        }
+
+        unsetenv (variable);
+    }
+}
+
+/** A home that names no user folder, as the fixture below sets it. */
+struct HomeWithoutFolder
+{
+    const char* name;
+    const char* home;
+};
+
+void PrintTo (const HomeWithoutFolder& home, std::ostream* stream)
+{
+    *stream << "HOME=\"" << home.home << "\"";
+}
+
+constexpr HomeWithoutFolder homesWithoutFolder[] = {
+    { "Relative",                   "relative/home" },
+    { "BesideTheRoot",              "/../x" },
+    { "ClimbingAfterADot",          "/./../y" },
+    { "ClimbingToTheWorkingFolder", "//./.." },
+};
+
+/** A user without a user folder: HOME names none and the user override is not set,
     while the common folder is the fixture's. The host works in an empty folder of its
     own, so that anything made relative to it shows.
 */
-class WithoutUserFolder : public PresetLibraryTest
+class WithoutUserFolder : public PresetLibraryTest,
+                          public testing::WithParamInterface<HomeWithoutFolder>
 {
 protected:
     void SetUp() override
@@ -189,7 +280,7 @@ protected:
             previousHome = home;
 
         unsetenv ("VORQ_USER_APPDATA");
-        setenv ("HOME", "relative/home", 1);
+        setenv ("HOME", GetParam().home, 1);
     }
 
     void TearDown() override
@@ -206,7 +297,10 @@ protected:
     std::optional<std::string> previousHome;
 };
 
-TEST_F (WithoutUserFolder, TheCommonPresetsWorkAndASaveIsRefusedWithoutMakingAnything)
+INSTANTIATE_TEST_SUITE_P (Homes, WithoutUserFolder, testing::ValuesIn (homesWithoutFolder),
+                          [] (const testing::TestParamInfo<HomeWithoutFolder>& tested) { return std::string (tested.param.name); });
+
+TEST_P (WithoutUserFolder, TheCommonPresetsWorkAndASaveIsRefusedWithoutMakingAnything)
 {
     const auto defaultPreset = writePreset (factoryFolder().getChildFile ("Brisalto.preset"), 73);
     writePreset (artistsFolder().getChildFile ("Guest.preset"), 12);
