@@ -127,6 +127,13 @@ protected:
         editor->stopTimer();
     }
 
+    /** One tick of the editor's display timer, run by the test. */
+    void tick()
+    {
+        EXPECT_FALSE (editor->isTimerRunning()) << "the editor's own timer runs and may tick at any pumpMessages(): open it with openEditor()";
+        editor->timerCallback();
+    }
+
     void closeEditor()
     {
         editor.reset();
