@@ -18,7 +18,7 @@ TEST_F (EditorWindowTest, EachTickShowsTheChorusFrameOfTheCurrentLfoPhase)
     for (const auto& testCase : cases)
     {
         processor->engine->lfos[0].phase.store (testCase.phase);
-        editor->timerCallback();
+        tick();
 
         EXPECT_TRUE (display.frameComponent.isVisible());
         EXPECT_TRUE (display.frameImage == chorusFrame (testCase.frame)) << "phase " << testCase.phase << " should show frame " << testCase.frame;
@@ -32,12 +32,12 @@ TEST_F (EditorWindowTest, TheChorusDisplayIsHiddenFromTheFirstTickWhileTheChorus
     openEditor();
     auto& display = editor->chorusEditor->display;
 
-    editor->timerCallback();
+    tick();
     EXPECT_FALSE (display.frameComponent.isVisible());
     EXPECT_TRUE (display.frameImage == chorusFrame (0)) << "a muted display keeps its frame";
 
     click (*editor->chorusEditor->muteButton->button);
-    editor->timerCallback();
+    tick();
     EXPECT_TRUE (display.frameComponent.isVisible());
     EXPECT_TRUE (display.frameImage == chorusFrame (42));
 }
@@ -58,7 +58,7 @@ TEST_F (EditorWindowTest, EachDelayReadoutBlinksWithTheParityOfItsOwnLinesPeriod
     {
         processor->engine->periodCount1.store (testCase.periodCount1);
         processor->engine->periodCount2.store (testCase.periodCount2);
-        editor->timerCallback();
+        tick();
 
         const int counts[] = { testCase.periodCount1, testCase.periodCount2 };
 
@@ -85,7 +85,7 @@ TEST_F (EditorWindowTest, TheReadoutsShowTheParametersEvenBeforeTheKnobsHaveFoll
                  }).join();
 
     ASSERT_EQ (knob (1, PluginAudioProcessorEditor::timeFree).getValue(), 50.0);
-    editor->timerCallback();
+    tick();
 
     EXPECT_EQ (line (1).display.label.getText(), "0500");
     EXPECT_TRUE (line (1).display.msComponent.isVisible());
@@ -98,7 +98,7 @@ TEST_F (EditorWindowTest, AMutedLineShowsABlankReadoutFromTheFirstTick)
 {
     setParameter ("delay_Mute2", 1.0f);
     openEditor();
-    editor->timerCallback();
+    tick();
 
     EXPECT_EQ (line (2).display.label.getText(), "");
     EXPECT_FALSE (line (2).display.repeatComponentLeft.isVisible());

@@ -73,12 +73,12 @@ TEST_F (EditorWindowTest, TheEditorOpensAndClosesWhileAudioRunsAndShowsTheEngine
 
     for (int round = 0; round < 20; ++round)
     {
-        editor = std::make_unique<PluginAudioProcessorEditor> (*processor, &processor->valueTreeState);
+        openEditor();
 
-        for (int tick = 0; tick < 5; ++tick)
+        for (int ticksRun = 0; ticksRun < 5; ++ticksRun)
         {
             waitForBlocks (audio, 3);
-            editor->timerCallback();
+            tick();
             pumpMessages();
 
             for (int frame = 0; frame < 85; ++frame)
@@ -106,14 +106,14 @@ TEST_F (EditorWindowTest, EditorsBuiltAndDestroyedWithChangesPendingLeaveNothing
 
     for (int round = 0; round < 60; ++round)
     {
-        editor = std::make_unique<PluginAudioProcessorEditor> (*processor, &processor->valueTreeState);
+        openEditor();
 
         // A linked drag moves the other line asynchronously; the changes below leave the
         // knob's own notification and the attachments' updates from another thread queued.
         UserDrag (knob (1, PluginAudioProcessorEditor::pan)).to (round % 2 == 0 ? 10.0 : -10.0);
         knob (1, PluginAudioProcessorEditor::pan).setValue (round % 2 == 0 ? 20.0 : -20.0, juce::sendNotificationAsync);
         std::thread ([this, round] { setRawParameter (*processor, "delay_Sync1", (float) (round % 2)); }).join();
-        editor->timerCallback();
+        tick();
 
         if (round % 10 == 0)
             editor->createComponentSnapshot (editor->getLocalBounds());
@@ -150,7 +150,7 @@ TEST_F (EditorWindowTest, AReopenedEditorShowsTheParametersWithNoDragOrCopyCarri
     }
 
     setParameter ("link_Time", 1.0f);
-    editor->timerCallback();
+    tick();
     pumpMessages();
     EXPECT_EQ (parameter ("delay_TimeFree2"), 50.0f) << "a release made in the closed editor is not copied";
 }

@@ -120,11 +120,22 @@ protected:
         pumpMessages();
     }
 
-    /** Opens the editor with its timer stopped: the tests run its ticks themselves. */
+    /** Opens the editor with its timer and its menu bar's stopped: the tests run the
+        editor's ticks themselves, and no tick of either comes from the message loop
+        between their steps.
+    */
     void openEditor()
     {
         editor = std::make_unique<PluginAudioProcessorEditor> (*processor, &processor->valueTreeState);
         editor->stopTimer();
+        editor->menuBar->stopTimer();
+    }
+
+    /** One tick of the editor's display timer, run by the test. */
+    void tick()
+    {
+        EXPECT_FALSE (editor->isTimerRunning()) << "the editor's own timer runs and may tick at any pumpMessages(): open it with openEditor()";
+        editor->timerCallback();
     }
 
     void closeEditor()

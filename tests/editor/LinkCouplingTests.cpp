@@ -152,18 +152,18 @@ TEST_F (EditorWindowTest, AtTheFirstTickAfterReleaseBothLinesHoldTheReleasedTime
         ASSERT_EQ (knob (2, kind).getValue(), other + 3);
 
         knob (2, kind).setValue (other, juce::sendNotificationSync);
-        editor->timerCallback();
+        tick();
         pumpMessages();
         EXPECT_EQ (knob (2, kind).getValue(), other) << "no copy while the knob is held";
 
         drag.release();
-        editor->timerCallback();
+        tick();
         pumpMessages();
         EXPECT_EQ (knob (2, kind).getValue(), knob (1, kind).getValue());
         EXPECT_EQ (parameter (parameterIdOf (kind, 2)), parameter (parameterIdOf (kind, 1)));
 
         knob (2, kind).setValue (other, juce::sendNotificationSync);
-        editor->timerCallback();
+        tick();
         EXPECT_EQ (knob (2, kind).getValue(), other) << "a copy is made once per release";
     }
 }
@@ -194,13 +194,13 @@ TEST_F (EditorWindowTest, AReleaseMadeWhileTimesAreUnlinkedIsCopiedOnceTheyAreLi
 
             UserDrag (knob (1, kind)).to (2);
             UserDrag (knob (2, kind)).to (9);
-            editor->timerCallback();
+            tick();
             pumpMessages();
             ASSERT_EQ (knob (1, kind).getValue(), 2) << "nothing is copied while the times are unlinked";
             ASSERT_EQ (knob (2, kind).getValue(), 9);
 
             setParameter (testCase.linking.id, testCase.linking.value);
-            editor->timerCallback();
+            tick();
             pumpMessages();
 
             for (int lineNumber = 1; lineNumber <= 2; ++lineNumber)

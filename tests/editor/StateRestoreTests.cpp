@@ -104,9 +104,9 @@ protected:
 
     void runTicks (int count)
     {
-        for (int tick = 0; tick < count; ++tick)
+        for (int ticksRun = 0; ticksRun < count; ++ticksRun)
         {
-            editor->timerCallback();
+            tick();
             pumpMessages();
         }
     }

@@ -89,7 +89,7 @@ protected:
         if (processor == nullptr)
             processor = std::make_unique<PluginAudioProcessor>();
 
-        menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+        openBar();
 
         pumpUntil ([this] { return ! desktop.questions.empty(); });
         pumpMessages();
@@ -139,7 +139,7 @@ TEST_F (MenuBar, OnlyTheCompareButtonOfTheLiveSlotIsLitWhenTheBarOpens)
     {
         processor = std::make_unique<PluginAudioProcessor>();
         manager().abSlot = liveSlot;
-        menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+        openBar();
 
         EXPECT_EQ (button (MenuComponent::slotAButton).getToggleState(), liveSlot == 0) << "slot " << liveSlot;
         EXPECT_EQ (button (MenuComponent::slotBButton).getToggleState(), liveSlot == 1) << "slot " << liveSlot;
@@ -151,7 +151,7 @@ TEST_F (MenuBar, ThePowerButtonShowsThePowerParameterAndAClickWritesIt)
 {
     processor = std::make_unique<PluginAudioProcessor>();
     setRawParameter (*processor, "power", 0.0f);
-    menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+    openBar();
 
     EXPECT_FALSE (button (MenuComponent::powerButton).getToggleState());
 
@@ -175,7 +175,7 @@ TEST_F (MenuBar, AMenuBarOverAManagerWithoutStateOrPowerParameterLeavesThePowerB
         else
             manager().powerParameterId = "no_such_parameter";
 
-        menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+        openBar();
         EXPECT_EQ (menu->powerAttachment, nullptr);
 
         click (MenuComponent::powerButton);
@@ -188,11 +188,19 @@ TEST_F (MenuBar, AMenuBarOverAManagerWithoutStateOrPowerParameterLeavesThePowerB
     }
 }
 
+TEST_F (MenuBar, TheBarRunsItsOwnTimerThatLooksForARestoredStateEvery100Milliseconds)
+{
+    processor = std::make_unique<PluginAudioProcessor>();
+    MenuComponent bar (processor->presetManager.get());
+
+    EXPECT_TRUE (bar.isTimerRunning()) << "a restored state is never shown";
+    EXPECT_EQ (bar.getTimerInterval(), 100) << "a restore shows within 100 ms";
+}
+
 TEST_F (MenuBar, ARestoredStateSelectsTheIndexedPresetThatItsPathNamesAtTheNextTick)
 {
     openWithTwoUserPresets();
     ASSERT_EQ (shownName(), "Alpha");
-    EXPECT_EQ (menu->getTimerInterval(), 100) << "a restore shows within 100 ms";
 
     const auto betaPath = environment.userFolder().getChildFile ("Beta.preset").getFullPathName();
 
@@ -214,7 +222,7 @@ TEST_F (MenuBar, ARestoredStateSelectsTheIndexedPresetThatItsPathNamesAtTheNextT
         restoreState (stateWithPath (*processor, c.path));
         ASSERT_TRUE (manager().stateRestored.load()) << c.description;
 
-        menu->timerCallback();
+        tick (*menu);
 
         EXPECT_EQ (shownName(), c.expectedName) << c.description;
         EXPECT_FALSE (manager().stateRestored.load()) << c.description << ": the flag is cleared in every case";
@@ -233,11 +241,11 @@ TEST_F (MenuBar, ARestoreThatLandsWhileTheTickReselectsIsShownAtTheNextTick)
     label.getTextValue().referTo (juce::Value (new TextThatActsOnItsFirstWrite (label.getText(), [&] { restoreState (alphaState); })));
     restoreState (betaState);
 
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (shownName(), "Beta");
     EXPECT_TRUE (manager().stateRestored.load()) << "the restore made while Beta was being shown is still to be shown";
 
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (shownName(), "Alpha") << "the label shows the state that was restored last";
 }
 
@@ -246,7 +254,7 @@ TEST_F (MenuBar, WithoutAStateRestoreTheTickLeavesTheLabelAlone)
     openWithTwoUserPresets();
 
     processor->valueTreeState.state.setProperty ("path", environment.userFolder().getChildFile ("Beta.preset").getFullPathName(), nullptr);
-    menu->timerCallback();
+    tick (*menu);
 
     EXPECT_EQ (shownName(), "Alpha");
 }
@@ -258,10 +266,10 @@ TEST_F (MenuBar, AStateRestoredWhileNoMenuBarIsOpenShowsAtTheFirstTickOfTheNextO
     processor = std::make_unique<PluginAudioProcessor>();
 
     restoreState (stateWithPath (*processor, environment.userFolder().getChildFile ("Beta.preset").getFullPathName()));
-    menu = std::make_unique<MenuComponent> (processor->presetManager.get());
+    openBar();
 
     EXPECT_TRUE (manager().stateRestored.load()) << "opening the bar does not swallow the restore";
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (shownName(), "Beta");
 }
 

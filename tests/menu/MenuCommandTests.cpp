@@ -332,12 +332,12 @@ TEST_F (MenuCommands, LoadingAFileAppliesItsStateAndTheLabelFollowsWhenTheIndexH
     writePreset (outside, 77.0f);
 
     menu->loadPresetChosen (outside);
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (inputGain(), 77.0f);
     EXPECT_EQ (shownName(), "Brisalto") << "a file outside the index changes the sound, not the name";
 
     menu->loadPresetChosen (environment.userFolder().getChildFile ("Beta.preset"));
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (inputGain(), 22.0f);
     EXPECT_EQ (shownName(), "Beta");
 }
@@ -351,16 +351,16 @@ TEST_F (MenuCommands, ARefusedPresetFileChangesNeitherTheLabelNorTheStatesPathAn
     const auto alpha = environment.userFolder().getChildFile ("Alpha.preset").getFullPathName();
 
     select ("Alpha.preset");
-    menu->timerCallback();
+    tick (*menu);
 
     select ("Bad.preset");
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (shownName(), "Alpha") << "chosen from the list";
     EXPECT_EQ (manager().currentPreset, findByName ("Alpha.preset"));
     EXPECT_EQ (inputGain(), 11.0f);
 
     menu->loadPresetChosen (bad);
-    menu->timerCallback();
+    tick (*menu);
     EXPECT_EQ (shownName(), "Alpha") << "loaded through the chooser";
     EXPECT_EQ (processor->valueTreeState.state["path"].toString(), alpha);
 
@@ -410,9 +410,9 @@ TEST_F (MenuCommands, AFolderReachedByAStepNeitherLoadsNorOffersToDeleteThePrese
     openWithLibrary();
 
     select ("Beta.preset");
-    menu->timerCallback();
+    tick (*menu);
     click (MenuComponent::nextButton);
-    menu->timerCallback();
+    tick (*menu);
 
     EXPECT_EQ (manager().currentPreset.getType().toString(), "presets") << "the folder stays current";
     EXPECT_EQ (shownName(), "Pads");
@@ -591,7 +591,7 @@ TEST_F (MenuCommands, ASaveUnderANameTheLibraryCannotListIsRefusedWithTheReason)
             writePreset (onDisk, 99.0f);
 
         select ("Alpha.preset");
-        menu->timerCallback();
+        tick (*menu);
         setRawParameter (*processor, gainId, 44.0f);
         desktop.questions.clear();
         const auto filesBefore = environment.root.findChildFiles (juce::File::findFiles, true);
@@ -639,12 +639,12 @@ TEST_F (MenuCommands, ASavedPresetIsShownUnderItsOwnNameAfterACompareRoundTripAn
     click (MenuComponent::slotBButton);
     select ("Beta.preset");
     click (MenuComponent::slotAButton);
-    menu->timerCallback();
+    tick (*menu);
 
     for (const auto& c : cases)
     {
         select (c.current);
-        menu->timerCallback();
+        tick (*menu);
         const auto currentPath = processor->valueTreeState.state["path"].toString();
         desktop.questions.clear();
 
@@ -659,10 +659,10 @@ TEST_F (MenuCommands, ASavedPresetIsShownUnderItsOwnNameAfterACompareRoundTripAn
         EXPECT_EQ (processor->valueTreeState.state["path"].toString(), c.written.getFullPathName()) << c.description;
 
         click (MenuComponent::slotBButton);
-        menu->timerCallback();
+        tick (*menu);
         ASSERT_EQ (shownName(), "Beta") << c.description;
         click (MenuComponent::slotAButton);
-        menu->timerCallback();
+        tick (*menu);
         EXPECT_EQ (inputGain(), c.inputGain) << c.description;
         EXPECT_EQ (shownName(), c.chosenName) << c.description << ": back on A the label names another preset than the one heard";
 
@@ -670,11 +670,11 @@ TEST_F (MenuCommands, ASavedPresetIsShownUnderItsOwnNameAfterACompareRoundTripAn
         processor->getStateInformation (session);
 
         PluginAudioProcessor reopened;
-        quendal::MenuComponent reopenedBar (reopened.presetManager.get());
+        const auto reopenedBar = openMenuBar (*reopened.presetManager);
         reopened.setStateInformation (session.getData(), (int) session.getSize());
-        reopenedBar.timerCallback();
+        tick (*reopenedBar);
         EXPECT_EQ (rawParameter (reopened, gainId), c.inputGain) << c.description;
-        EXPECT_EQ (reopenedBar.presetLabel->label.getText(), c.chosenName) << c.description << ": the next session names another preset than the one heard";
+        EXPECT_EQ (reopenedBar->presetLabel->label.getText(), c.chosenName) << c.description << ": the next session names another preset than the one heard";
     }
 }
 
@@ -704,7 +704,7 @@ TEST_F (MenuCommands, AStepRightAfterALoadIsNotUndoneByTheNextTick)
     for (const auto& c : cases)
     {
         select (c.start);
-        menu->timerCallback();
+        tick (*menu);
 
         if (c.loadedThroughTheChooser != nullptr)
             menu->loadPresetChosen (environment.userFolder().getChildFile (c.loadedThroughTheChooser));
@@ -715,7 +715,7 @@ TEST_F (MenuCommands, AStepRightAfterALoadIsNotUndoneByTheNextTick)
         pumpMessages();
         ASSERT_EQ (manager().currentPreset, findByName (c.expected)) << c.description;
 
-        menu->timerCallback();
+        tick (*menu);
         EXPECT_EQ (manager().currentPreset, findByName (c.expected)) << c.description << ": the tick undid the user's step";
         EXPECT_EQ (shownName(), c.expectedName) << c.description << ": the label jumped back";
     }

@@ -89,6 +89,24 @@ private:
     std::function<void (const juce::URL&)> previousBrowser;
 };
 
+/** A menu bar over the manager, as the editor opens it, but with its timer stopped: the
+    test runs the ticks itself with tick(), so that none comes from the message loop
+    between a test's steps, however busy the machine.
+*/
+inline std::unique_ptr<quendal::MenuComponent> openMenuBar (quendal::PresetManager& manager)
+{
+    auto bar = std::make_unique<quendal::MenuComponent> (&manager);
+    bar->stopTimer();
+    return bar;
+}
+
+/** One tick of the bar's timer, run by the test. */
+inline void tick (quendal::MenuComponent& bar)
+{
+    EXPECT_FALSE (bar.isTimerRunning()) << "the bar's own timer runs and may tick at any pumpMessages(): open it with openMenuBar()";
+    bar.timerCallback();
+}
+
 inline float rawParameter (PluginAudioProcessor& processor, const juce::String& id)
 {
     return processor.valueTreeState.getRawParameterValue (id)->load();
@@ -123,8 +141,11 @@ protected:
     void open()
     {
         processor = std::make_unique<PluginAudioProcessor>();
-        menu = std::make_unique<quendal::MenuComponent> (processor->presetManager.get());
+        openBar();
     }
+
+    /** Opens a menu bar over the current processor. */
+    void openBar() { menu = openMenuBar (manager()); }
 
     quendal::PresetManager& manager() { return *processor->presetManager; }
     float inputGain() { return rawParameter (*processor, gainId); }
