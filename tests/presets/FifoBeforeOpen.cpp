@@ -29,6 +29,35 @@ Swap& theSwap()
     return swap;
 }
 
+/** Arms the swap of the file at its chosen open: a FIFO takes its place, or the
+    replacement when one is given.
+*/
+void armSwap (const juce::File& file, const juce::File& replacement, int openNumber)
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    swap.path = file.getFullPathName().toStdString();
+    swap.replacement = replacement.getFullPathName().toStdString();
+    swap.opensLeft = openNumber;
+    swap.swapped = false;
+    swap.blockingOpenOfFifo = false;
+    swap.armed = true;
+}
+
+void disarmSwap()
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    swap.armed = false;
+}
+
+bool swapWasMade()
+{
+    auto& swap = theSwap();
+    const std::lock_guard<std::mutex> sl (swap.lock);
+    return swap.swapped;
+}
+
 struct Watch
 {
     std::mutex lock;
@@ -188,28 +217,17 @@ extern "C" int open64 (const char* path, int flags, ...) __attribute__ ((alias (
 
 FifoBeforeOpen::FifoBeforeOpen (const juce::File& file, int openNumber)
 {
-    auto& swap = theSwap();
-    const std::lock_guard<std::mutex> sl (swap.lock);
-    swap.path = file.getFullPathName().toStdString();
-    swap.replacement.clear();
-    swap.opensLeft = openNumber;
-    swap.swapped = false;
-    swap.blockingOpenOfFifo = false;
-    swap.armed = true;
+    armSwap (file, {}, openNumber);
 }
 
 FifoBeforeOpen::~FifoBeforeOpen()
 {
-    auto& swap = theSwap();
-    const std::lock_guard<std::mutex> sl (swap.lock);
-    swap.armed = false;
+    disarmSwap();
 }
 
 bool FifoBeforeOpen::swapped() const
 {
-    auto& swap = theSwap();
-    const std::lock_guard<std::mutex> sl (swap.lock);
-    return swap.swapped;
+    return swapWasMade();
 }
 
 bool FifoBeforeOpen::aBlockingOpenFoundTheFifo() const
@@ -244,28 +262,17 @@ std::vector<std::string> NonRegularFileOpens::paths() const
 
 SavedBeforeOpen::SavedBeforeOpen (const juce::File& file, const juce::File& replacement, int openNumber)
 {
-    auto& swap = theSwap();
-    const std::lock_guard<std::mutex> sl (swap.lock);
-    swap.path = file.getFullPathName().toStdString();
-    swap.replacement = replacement.getFullPathName().toStdString();
-    swap.opensLeft = openNumber;
-    swap.swapped = false;
-    swap.blockingOpenOfFifo = false;
-    swap.armed = true;
+    armSwap (file, replacement, openNumber);
 }
 
 SavedBeforeOpen::~SavedBeforeOpen()
 {
-    auto& swap = theSwap();
-    const std::lock_guard<std::mutex> sl (swap.lock);
-    swap.armed = false;
+    disarmSwap();
 }
 
 bool SavedBeforeOpen::swapped() const
 {
-    auto& swap = theSwap();
-    const std::lock_guard<std::mutex> sl (swap.lock);
-    return swap.swapped;
+    return swapWasMade();
 }
 
 TemporaryNamesTaken::TemporaryNamesTaken (const juce::File& folder, int namesTaken)

@@ -11,20 +11,6 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
-/** The names in the folder as the system lists them, hidden ones included. */
-std::set<std::string> entriesIn (const juce::File& folder)
-{
-    std::set<std::string> names;
-
-    for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
-        names.insert (entry.path().filename().native());
-
-    return names;
-}
-} // namespace
-
 /** A library with a factory default and two user presets, the user's "Lead" current. */
 class PresetDurability : public PresetLibraryTest
 {

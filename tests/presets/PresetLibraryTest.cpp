@@ -116,6 +116,16 @@ bool PresetLibraryTest::isLink (const juce::File& file)
     return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISLNK (status.st_mode);
 }
 
+std::set<std::string> PresetLibraryTest::entriesIn (const juce::File& folder)
+{
+    std::set<std::string> names;
+
+    for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
+        names.insert (entry.path().filename().native());
+
+    return names;
+}
+
 void PresetLibraryTest::removeTree (const juce::File& folder)
 {
     std::filesystem::remove_all (folder.getFullPathName().toStdString());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 /** A preset library in a fresh temporary folder, which the processor finds through the
     two application-data overrides, so that no test touches the real folders.
@@ -34,6 +36,9 @@ protected:
     /** The entry itself, as the folder lists it: a link counts whatever it leads to. */
     static bool entryExists (const juce::File& file);
     static bool isLink (const juce::File& file);
+
+    /** The names in the folder as the system lists them, hidden ones and links included. */
+    static std::set<std::string> entriesIn (const juce::File& folder);
 
     /** Removes the folder and all below it with the system's own calls: JUCE reads a
         link's target as text when it deletes a tree, which a link's target need not be.

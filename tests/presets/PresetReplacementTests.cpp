@@ -1,7 +1,6 @@
 #include "presets/EntrySwap.h"
 #include "presets/PresetLibraryTest.h"
 
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -30,17 +29,6 @@ constexpr Swap swaps[] = {
     { "an empty folder, then once it is removed a link to a file outside the library", Kind::emptyFolder, Kind::link, outsideName },
     { "an empty folder, then once it is removed a dangling link to a path outside the library", Kind::emptyFolder, Kind::link, missingName },
 };
-
-/** The names in the folder as the system lists them, hidden ones and links included. */
-std::set<std::string> entriesIn (const juce::File& folder)
-{
-    std::set<std::string> names;
-
-    for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
-        names.insert (entry.path().filename().native());
-
-    return names;
-}
 } // namespace
 
 /** A library beside a folder outside it that holds one file, which a link put in the
