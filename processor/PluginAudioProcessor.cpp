@@ -94,6 +94,9 @@ PluginAudioProcessor::PluginAudioProcessor()
       quendal::MenuAudioProcessor ("Brisalto", "vorq", &valueTreeState),
       valueTreeState (*this, nullptr, stateType, createParameterLayout())
 {
+    // The state's timer, started before its parameters were added, may run from here on.
+    stateConstructionHold.release();
+
     createPresetManager();
     presetManager->copyStateToBothSlots();
     presetManager->infoTextPosition = { 370, 63 };

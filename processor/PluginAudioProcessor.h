@@ -3,6 +3,7 @@
 #include "dsp/ChorusDelayEngine.h"
 #include "presets/OutsideXmlReader.h"
 #include "processor/MenuAudioProcessor.h"
+#include "processor/MessageThreadHold.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -61,6 +62,12 @@ public:
     juce::uint32 getRestoreGeneration() const;
 
     std::atomic<bool> restoringState { false };
+
+private:
+    // Made before the parameters' state and released once it is whole.
+    MessageThreadHold stateConstructionHold;
+
+public:
     juce::AudioProcessorValueTreeState valueTreeState;
     juce::dsp::Gain<float> inputGain;
     std::unique_ptr<ChorusDelayEngine> engine;

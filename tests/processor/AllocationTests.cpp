@@ -1,53 +1,8 @@
 #include "ProcessorTestSupport.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation of this test program passes through these replacements; they
-// count the ones made on a thread that has switched counting on.
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingThisThread)
-        ++allocationsWhileCounting;
-
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
+#include "ProgramAllocations.h"
 
 namespace
 {
-class ScopedAllocationCount
-{
-public:
-    ScopedAllocationCount()
-    {
-        allocationsWhileCounting = 0;
-        countingThisThread = true;
-    }
-
-    ~ScopedAllocationCount() { countingThisThread = false; }
-
-    int count() const { return allocationsWhileCounting.load(); }
-};
-
 using AllocationTest = ProcessorTest;
 
 TEST_F (AllocationTest, ProcessBlockAllocatesNothingOncePreparedWithAnUnchangedBlockLength)

@@ -1,9 +1,14 @@
 #include "ProcessorTestSupport.h"
+#include "ProgramAllocations.h"
 
 #include "presets/PresetManager.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <future>
+#include <iostream>
 #include <thread>
 
 namespace juce
@@ -102,4 +107,72 @@ TEST_F (ProcessorTest, AudioAutomationAndRestoresOnOtherThreadsWhileTheEditorIsO
     editor.reset();
     EXPECT_TRUE (outputStayedFinite.load()) << "the output stays finite";
 }
+
+/** A host builds an instance on a thread of its own while the plug-in's message thread
+    runs its timers. The building is slowed down, so that the timer of the parameters'
+    state, which starts before its parameters are added, comes due while they are: it
+    must not run then (a JUCE assertion says so when it does).
+*/
+TEST (ProcessorConstruction, AnInstanceBuiltOnAHostsThreadWhileTheMessageThreadRunsComesOutWholeAndLetsItGoOn)
+{
+    const TemporaryAppData appData;
+    std::unique_ptr<PluginAudioProcessor> processor;
+    std::atomic<bool> built { false };
+
+    std::thread host ([&]
+    {
+        const ScopedSlowAllocations slowly (std::chrono::microseconds (1000));
+        processor = std::make_unique<PluginAudioProcessor>();
+        built = true;
+    });
+
+    while (! built.load())
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::yield();
+
+    host.join();
+
+    for (auto* parameter : processor->getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+        EXPECT_TRUE (processor->valueTreeState.state.getChildWithProperty ("id", id).isValid()) << id << " is missing from the state";
+    }
+
+    std::atomic<bool> delivered { false };
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+
+    EXPECT_TRUE (delivered.load()) << "the message thread is still held";
+}
+
+/** A host, or a watchdog, may wait on its message thread for the thread that builds an
+    instance, without handling messages meanwhile: the building goes on without holding
+    the message thread rather than waiting for it for ever.
+*/
+TEST (ProcessorConstruction, AnInstanceBuiltWhileTheMessageThreadWaitsForItIsBuiltWhole)
+{
+    const TemporaryAppData appData;
+    std::unique_ptr<PluginAudioProcessor> processor;
+    std::promise<void> built;
+    auto future = built.get_future();
+
+    std::thread host ([&]
+    {
+        processor = std::make_unique<PluginAudioProcessor>();
+        built.set_value();
+    });
+
+    if (future.wait_for (std::chrono::minutes (2)) != std::future_status::ready)
+    {
+        std::cerr << "building an instance while the message thread waits for it did not finish: the host hangs" << std::endl;
+        std::abort();
+    }
+
+    host.join();
+    EXPECT_EQ (processor->valueTreeState.state.getNumChildren(), processor->getParameters().size());
+}
+
 } // namespace
