@@ -279,7 +279,7 @@ juce::ValueTree PresetManager::findDefaultPreset() const
 //==============================================================================
 void PresetManager::loadIndex()
 {
-    if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.exists())
+    if (dataFolder != juce::File() && ! dataFolder.exists())
         dataFolder.createDirectory();
 
     const auto file = childOf (dataFolder, indexFileName);
@@ -315,7 +315,7 @@ void PresetManager::rebuildIndex()
 
 void PresetManager::saveIndex()
 {
-    if (dataFolder.getFullPathName().isEmpty() || ! dataFolder.exists())
+    if (dataFolder != juce::File() && ! dataFolder.exists())
         dataFolder.createDirectory();
 
     const auto file = childOf (dataFolder, indexFileName);
